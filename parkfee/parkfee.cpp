@@ -1,0 +1,112 @@
+// parkfee: reads a number of hours and a parking value, and prints what is to be paid.
+//
+// Only the parking value decides the answer; the hours are read so that the parking value is the
+// second integer of the input, and are otherwise never looked at.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+enum class Read { ok, ended, not_integer, out_of_range, failed };
+
+// The reasons as the user reads them, after the name of the value that could not be read.
+const char* reason(Read r) {
+  switch (r) {
+    case Read::ended:
+      return "a entrada terminou";
+    case Read::not_integer:
+      return "nao e um numero inteiro";
+    case Read::out_of_range:
+      return "fora do intervalo de 32 bits";
+    case Read::failed:
+    case Read::ok:
+      break;
+  }
+  return "erro de leitura";
+}
+
+// The C locale's white space, spelled out so that no locale can change what separates numbers.
+bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+// The end of input and a failing read both come back as EOF; only the stream tells them apart.
+Read at_eof(std::FILE* in, Read otherwise) { return std::ferror(in) != 0 ? Read::failed : otherwise; }
+
+// Reads one integer by the rules of scanf's "%d", but says why when there is none: leaving the value
+// unset would print an answer that looks valid. Digits past the 32-bit range are still taken, so a
+// number is judged whole however long it is, in constant memory.
+Read read_int(std::FILE* in, std::int32_t& value) {
+  int c = std::getc(in);
+  while (is_space(c)) {
+    c = std::getc(in);
+  }
+  if (c == EOF) {
+    return at_eof(in, Read::ended);
+  }
+  const bool negative = c == '-';
+  if (c == '+' || c == '-') {
+    c = std::getc(in);
+  }
+  if (!is_digit(c)) {
+    return c == EOF ? at_eof(in, Read::not_integer) : Read::not_integer;
+  }
+  const std::int64_t limit = negative ? std::int64_t{INT32_MAX} + 1 : std::int64_t{INT32_MAX};
+  std::int64_t magnitude = 0;
+  for (; is_digit(c); c = std::getc(in)) {
+    if (magnitude <= limit) {
+      magnitude = magnitude * 10 + (c - '0');
+    }
+  }
+  if (c == EOF) {
+    if (std::ferror(in) != 0) {
+      return Read::failed;
+    }
+  } else {
+    std::ungetc(c, in);
+  }
+  if (magnitude > limit) {
+    return Read::out_of_range;
+  }
+  value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+  return Read::ok;
+}
+
+bool read_named(const char* name, std::int32_t& value) {
+  const Read r = read_int(stdin, value);
+  if (r != Read::ok) {
+    std::fprintf(stderr, "parkfee: %s: %s\n", name, reason(r));
+  }
+  return r == Read::ok;
+}
+
+}  // namespace
+
+int main() {
+  std::int32_t horas = 0;
+  std::int32_t estacionamento = 0;
+  if (!read_named("horas", horas) || !read_named("estacionamento", estacionamento)) {
+    return EXIT_FAILURE;
+  }
+  const std::int32_t valorapagar = 67;
+  const std::int32_t valorapagar1 = 960;
+
+  // The band starts at 4: a value of exactly 3 is charged like 48 and above.
+  if (estacionamento <= 2) {
+    std::fputs("paga 3 euros", stdout);
+  } else if (estacionamento > 3 && estacionamento <= 47) {
+    std::printf("%d", valorapagar);
+  } else {
+    std::printf("%d", valorapagar1);
+  }
+
+  // The answer has no newline, so it sits in the buffer until here; a write that fails must not
+  // end in success.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fputs("parkfee: erro ao escrever na saida padrao\n", stderr);
+    return EXIT_FAILURE;
+  }
+  return EXIT_SUCCESS;
+}

@@ -1,0 +1,124 @@
+// What a user of parkfee sees: the bytes on standard output and error, and the exit status.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "process.hpp"
+
+namespace {
+
+using testsupport::Options;
+using testsupport::Output;
+using testsupport::Result;
+
+const std::string program = PARKFEE_BIN;
+
+Result answer(const std::string& out) { return {out, "", 0}; }
+Result refusal(const std::string& err) { return {"", "parkfee: " + err + "\n", 1}; }
+
+struct Case {
+  const char* name;
+  std::string input;
+  Result expected;
+};
+
+// Keeps test listings short: the input itself may be a megabyte.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+std::string case_name(const testing::TestParamInfo<Case>& info) { return info.param.name; }
+
+class Parkfee : public testing::TestWithParam<Case> {};
+
+TEST_P(Parkfee, PrintsExactly) { EXPECT_EQ(testsupport::run(program, GetParam().input), GetParam().expected); }
+
+const std::string paga = "paga 3 euros";
+
+INSTANTIATE_TEST_SUITE_P(Thresholds, Parkfee,
+                         testing::Values(Case{"TwoPays3", "0 2", answer(paga)}, Case{"ZeroPays3", "1 0", answer(paga)},
+                                         Case{"NegativePays3", "5 -7", answer(paga)},
+                                         Case{"SmallestIntPays3", "1 -2147483648", answer(paga)},
+                                         Case{"ThreeIsOutsideTheBand", "1 3", answer("960")},
+                                         Case{"BandStartsAtFour", "1 4", answer("67")},
+                                         Case{"BandEndsAt47", "1 47", answer("67")},
+                                         Case{"FortyEightIsOutside", "1 48", answer("960")},
+                                         Case{"LargestIntIsOutside", "1 2147483647", answer("960")}),
+                         case_name);
+
+INSTANTIATE_TEST_SUITE_P(HoursChangeNothing, Parkfee,
+                         testing::Values(Case{"Hours999", "999 10", answer("67")}, Case{"Hours0", "0 10", answer("67")},
+                                         Case{"HoursNegative", "-5 2", answer(paga)},
+                                         Case{"HoursSmallest", "-2147483648 3", answer("960")},
+                                         Case{"HoursLargest", "2147483647 10", answer("67")}),
+                         case_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    TokenRules, Parkfee,
+    testing::Values(Case{"TwoLines", "1\n10\n", answer("67")},
+                    Case{"EveryKindOfWhiteSpace", " \t\n\v\f\r1\r\n\v\f\t 10", answer("67")},
+                    Case{"PlusSign", "+1 +4", answer("67")}, Case{"MinusZero", "1 -0", answer(paga)},
+                    Case{"LeadingZeros", "0001 000000000000000000000000000047", answer("67")},
+                    Case{"LeadingZerosBeforeLargestInt", "1 00000000000000002147483647", answer("960")},
+                    Case{"LettersEndTheNumber", "1 10abc", answer("67")},
+                    Case{"SignEndsTheNumber", "1 4-5", answer("67")}, Case{"HexIsNotRead", "1 0x10", answer(paga)},
+                    Case{"HoursRunIntoLetters", "7x 10", refusal("estacionamento: nao e um numero inteiro")},
+                    Case{"RestOfInputIsNotRead", "1 48 garbage 4 \xff", answer("960")},
+                    Case{"MegabyteOfWhiteSpace", std::string(1 << 20, ' ') + "1 4", answer("67")},
+                    Case{"MegabyteOfZeros", "1 " + std::string(1 << 20, '0') + "3", answer("960")}),
+    case_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, Parkfee,
+    testing::Values(
+        Case{"Empty", "", refusal("horas: a entrada terminou")},
+        Case{"OnlyWhiteSpace", " \n\t\r\n", refusal("horas: a entrada terminou")},
+        Case{"OneNumber", "5", refusal("estacionamento: a entrada terminou")},
+        Case{"OneNumberAndNewline", "5\n", refusal("estacionamento: a entrada terminou")},
+        Case{"Word", "abc 4", refusal("horas: nao e um numero inteiro")},
+        Case{"SecondIsWord", "1 x", refusal("estacionamento: nao e um numero inteiro")},
+        Case{"LoneMinusAtEnd", "1 -", refusal("estacionamento: nao e um numero inteiro")},
+        Case{"SignThenSpace", "1 + 4", refusal("estacionamento: nao e um numero inteiro")},
+        Case{"TwoSigns", "1 --4", refusal("estacionamento: nao e um numero inteiro")},
+        Case{"Decimal", "1 .5", refusal("estacionamento: nao e um numero inteiro")},
+        Case{"NulByte",
+             std::string("1 \0"
+                         "4",
+                         4),
+             refusal("estacionamento: nao e um numero inteiro")},
+        Case{"NonAsciiDigit", "1 \xd9\xa1", refusal("estacionamento: nao e um numero inteiro")},
+        Case{"HoursTooLarge", "2147483648 4", refusal("horas: fora do intervalo de 32 bits")},
+        Case{"JustAboveLargest", "1 2147483648", refusal("estacionamento: fora do intervalo de 32 bits")},
+        Case{"JustBelowSmallest", "1 -2147483649", refusal("estacionamento: fora do intervalo de 32 bits")},
+        Case{"ZerosDoNotHideSize", "1 -0000002147483649", refusal("estacionamento: fora do intervalo de 32 bits")},
+        Case{"ManyDigits", "1 " + std::string(100, '9'), refusal("estacionamento: fora do intervalo de 32 bits")}),
+    case_name);
+
+// A failed write must never look like success, whichever answer was being written.
+class FailingOutput : public testing::TestWithParam<std::string> {};
+
+TEST_P(FailingOutput, FullDeviceIsReported) {
+  EXPECT_EQ(testsupport::run(program, GetParam(), {.output = Output::dev_full}),
+            refusal("erro ao escrever na saida padrao"));
+}
+
+TEST_P(FailingOutput, ClosedOutputIsReported) {
+  EXPECT_EQ(testsupport::run(program, GetParam(), {.output = Output::closed}),
+            refusal("erro ao escrever na saida padrao"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryAnswer, FailingOutput, testing::Values("1 2", "1 10", "1 100"));
+
+TEST(ParkfeeInput, ClosedInputIsAReadError) {
+  EXPECT_EQ(testsupport::run(program, "", {.input = testsupport::Input::closed}), refusal("horas: erro de leitura"));
+}
+
+TEST(ParkfeeArguments, ChangeNothing) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"-x", "7"}, {"1", "2", "3"}}) {
+    EXPECT_EQ(testsupport::run(program, "1 10", {.args = args}), answer("67"));
+    EXPECT_EQ(testsupport::run(program, "", {.args = args}), refusal("horas: a entrada terminou"));
+  }
+}
+
+}  // namespace

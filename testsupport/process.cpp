@@ -1,0 +1,238 @@
+#include "process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+#include <stdexcept>
+#include <system_error>
+
+extern char** environ;
+
+namespace testsupport {
+namespace {
+
+[[noreturn]] void fail(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
+
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  Fd& operator=(Fd&& other) noexcept {
+    reset();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+    return *this;
+  }
+  Fd(Fd&&) = delete;
+  ~Fd() { reset(); }
+  [[nodiscard]] int get() const { return fd_; }
+  void reset() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+struct Pipe {
+  Fd read;
+  Fd write;
+};
+
+void open_pipe(Pipe& p) {
+  std::array<int, 2> fds{};
+  if (::pipe2(fds.data(), O_CLOEXEC) != 0) {
+    fail("pipe2");
+  }
+  p.read = Fd(fds[0]);
+  p.write = Fd(fds[1]);
+}
+
+// A child that stops reading must not kill the test with SIGPIPE; the write just fails with EPIPE.
+// The child gets the default action back (see spawn), so its own behaviour is the user's.
+void ignore_sigpipe_once() {
+  static const bool done = [] {
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGPIPE, &action, nullptr);
+    return true;
+  }();
+  (void)done;
+}
+
+class SpawnSetup {
+ public:
+  SpawnSetup() {
+    if (::posix_spawn_file_actions_init(&actions_) != 0 || ::posix_spawnattr_init(&attr_) != 0) {
+      fail("posix_spawn setup");
+    }
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+  ~SpawnSetup() {
+    ::posix_spawn_file_actions_destroy(&actions_);
+    ::posix_spawnattr_destroy(&attr_);
+  }
+  posix_spawn_file_actions_t actions_{};
+  posix_spawnattr_t attr_{};
+};
+
+void check(int rc, const char* what) {
+  if (rc != 0) {
+    errno = rc;
+    fail(what);
+  }
+}
+
+}  // namespace
+
+Result run(const std::string& program, std::string_view input, const Options& options) {
+  ignore_sigpipe_once();
+  Pipe in;
+  Pipe out;
+  Pipe err;
+  if (options.input == Input::pipe) {
+    open_pipe(in);
+  }
+  if (options.output == Output::pipe) {
+    open_pipe(out);
+  }
+  open_pipe(err);
+
+  SpawnSetup setup;
+  auto* actions = &setup.actions_;
+  if (options.input == Input::pipe) {
+    check(::posix_spawn_file_actions_adddup2(actions, in.read.get(), STDIN_FILENO), "adddup2 stdin");
+  } else {
+    check(::posix_spawn_file_actions_addclose(actions, STDIN_FILENO), "addclose stdin");
+  }
+  switch (options.output) {
+    case Output::pipe:
+      check(::posix_spawn_file_actions_adddup2(actions, out.write.get(), STDOUT_FILENO), "adddup2 stdout");
+      break;
+    case Output::dev_full:
+      check(::posix_spawn_file_actions_addopen(actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0), "addopen /dev/full");
+      break;
+    case Output::closed:
+      check(::posix_spawn_file_actions_addclose(actions, STDOUT_FILENO), "addclose stdout");
+      break;
+  }
+  check(::posix_spawn_file_actions_adddup2(actions, err.write.get(), STDERR_FILENO), "adddup2 stderr");
+
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  check(::posix_spawnattr_setsigdefault(&setup.attr_, &defaults), "setsigdefault");
+  check(::posix_spawnattr_setflags(&setup.attr_, POSIX_SPAWN_SETSIGDEF), "setflags");
+
+  std::vector<std::string> words{program};
+  words.insert(words.end(), options.args.begin(), options.args.end());
+  std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
+  for (auto& w : words) {
+    argv.push_back(w.data());
+  }
+  argv.push_back(nullptr);
+
+  pid_t pid = 0;
+  check(::posix_spawn(&pid, program.c_str(), actions, &setup.attr_, argv.data(), environ), program.c_str());
+  in.read.reset();
+  out.write.reset();
+  err.write.reset();
+
+  if (in.write.get() >= 0 && ::fcntl(in.write.get(), F_SETFL, O_NONBLOCK) != 0) {
+    fail("fcntl");
+  }
+  if (input.empty()) {
+    in.write.reset();
+  }
+
+  Result result;
+  std::array<char, 65536> buffer{};
+  std::size_t sent = 0;
+  while (in.write.get() >= 0 || out.read.get() >= 0 || err.read.get() >= 0) {
+    std::array<pollfd, 3> fds{{{in.write.get(), POLLOUT, 0}, {out.read.get(), POLLIN, 0}, {err.read.get(), POLLIN, 0}}};
+    if (::poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      fail("poll");
+    }
+    if (fds[0].revents != 0) {
+      const ssize_t n = ::write(in.write.get(), input.data() + sent, input.size() - sent);
+      if (n > 0) {
+        sent += static_cast<std::size_t>(n);
+      }
+      if (sent == input.size() || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+        in.write.reset();
+      }
+    }
+    const std::array<std::pair<Fd*, std::string*>, 2> sinks{{{&out.read, &result.out}, {&err.read, &result.err}}};
+    for (std::size_t i = 0; i < sinks.size(); ++i) {
+      if (fds[i + 1].revents == 0) {
+        continue;
+      }
+      const ssize_t n = ::read(sinks[i].first->get(), buffer.data(), buffer.size());
+      if (n > 0) {
+        sinks[i].second->append(buffer.data(), static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        sinks[i].first->reset();
+      }
+    }
+  }
+
+  int wstatus = 0;
+  while (::waitpid(pid, &wstatus, 0) < 0) {
+    if (errno != EINTR) {
+      fail("waitpid");
+    }
+  }
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  return result;
+}
+
+std::string visible(std::string_view bytes) {
+  constexpr std::size_t shown = 160;
+  std::string text = "\"";
+  for (const char c : bytes.substr(0, shown)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      text += "\\n";
+    } else if (c == '"' || c == '\\') {
+      text += '\\';
+      text += c;
+    } else if (byte < 0x20 || byte >= 0x7f) {
+      std::array<char, 5> hex{};
+      std::snprintf(hex.data(), hex.size(), "\\x%02x", byte);
+      text += hex.data();
+    } else {
+      text += c;
+    }
+  }
+  text += '"';
+  if (bytes.size() > shown) {
+    text += "... (" + std::to_string(bytes.size()) + " bytes)";
+  }
+  return text;
+}
+
+void PrintTo(const Result& result, std::ostream* os) {
+  *os << "{out " << visible(result.out) << ", err " << visible(result.err) << ", status " << result.status << "}";
+}
+
+}  // namespace testsupport

@@ -1,0 +1,41 @@
+// Runs a program as its own process, the way a user's shell would, and collects what it shows.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testsupport {
+
+// Where the child's standard output goes; the failing kinds prove that write errors are reported.
+enum class Output { pipe, dev_full, closed };
+// Where the child's standard input comes from.
+enum class Input { pipe, closed };
+
+struct Options {
+  std::vector<std::string> args{};
+  Output output = Output::pipe;
+  Input input = Input::pipe;
+};
+
+struct Result {
+  std::string out;
+  std::string err;
+  // The exit status, or 128 plus the signal number when a signal ended the child, as a shell says it.
+  int status = 0;
+
+  friend bool operator==(const Result&, const Result&) = default;
+};
+
+// Feeds `input` to the program's standard input while draining its standard output and error, so
+// that inputs and outputs of any size neither deadlock nor block. Input that the program leaves
+// unread is dropped when it exits.
+Result run(const std::string& program, std::string_view input, const Options& options = {});
+
+// Shows bytes readably in failure messages: escapes what is not printable, and cuts long texts.
+std::string visible(std::string_view bytes);
+
+void PrintTo(const Result& result, std::ostream* os);
+
+}  // namespace testsupport
