@@ -2,33 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "cases.hpp"
 #include "process.hpp"
 
 namespace {
 
-using testsupport::Options;
+using testsupport::Case;
+using testsupport::case_name;
 using testsupport::Output;
 using testsupport::Result;
 
 const std::string program = PARKFEE_BIN;
 
-Result answer(const std::string& out) { return {out, "", 0}; }
-Result refusal(const std::string& err) { return {"", "parkfee: " + err + "\n", 1}; }
-
-struct Case {
-  const char* name;
-  std::string input;
-  Result expected;
-};
-
-// Keeps test listings short: the input itself may be a megabyte.
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
-
-std::string case_name(const testing::TestParamInfo<Case>& info) { return info.param.name; }
+Result answer(const std::string& out) { return testsupport::printed(out); }
+Result refusal(const std::string& why) { return testsupport::refused("parkfee", why); }
 
 class Parkfee : public testing::TestWithParam<Case> {};
 

@@ -1,0 +1,168 @@
+// tempclass: reads a minimum, a maximum and a city name, and grades the temperature they give.
+//
+// The temperature graded is media, the one the program computes: minimum / 2 + maximum. The city
+// name is read, so that it stands in the input where users put it, and is otherwise not used.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+enum class Read { ok, ended, not_integer, out_of_range, failed };
+
+// The reasons as the user reads them, after the name of the value that could not be read.
+const char* reason(Read r) {
+  switch (r) {
+    case Read::ended:
+      return "a entrada terminou";
+    case Read::not_integer:
+      return "nao e um numero inteiro";
+    case Read::out_of_range:
+      return "fora do intervalo de 32 bits";
+    case Read::failed:
+    case Read::ok:
+      break;
+  }
+  return "erro de leitura";
+}
+
+// The C locale's white space, spelled out so that no locale can change what separates tokens.
+bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+// The end of input and a failing read both come back as EOF; only the stream tells them apart.
+Read at_eof(std::FILE* in, Read otherwise) { return std::ferror(in) != 0 ? Read::failed : otherwise; }
+
+int skip_space(std::FILE* in) {
+  int c = std::getc(in);
+  while (is_space(c)) {
+    c = std::getc(in);
+  }
+  return c;
+}
+
+// Reads one integer by the rules of scanf's "%d", but says why when there is none: leaving the value
+// unset would print an answer that looks valid. Digits past the 32-bit range are still taken, so a
+// number is judged whole however long it is, in constant memory. The first character after the
+// digits is put back: it may begin the city name.
+Read read_int(std::FILE* in, std::int32_t& value) {
+  int c = skip_space(in);
+  if (c == EOF) {
+    return at_eof(in, Read::ended);
+  }
+  const bool negative = c == '-';
+  if (c == '+' || c == '-') {
+    c = std::getc(in);
+  }
+  if (!is_digit(c)) {
+    return c == EOF ? at_eof(in, Read::not_integer) : Read::not_integer;
+  }
+  const std::int64_t limit = negative ? std::int64_t{INT32_MAX} + 1 : std::int64_t{INT32_MAX};
+  std::int64_t magnitude = 0;
+  for (; is_digit(c); c = std::getc(in)) {
+    if (magnitude <= limit) {
+      magnitude = magnitude * 10 + (c - '0');
+    }
+  }
+  if (c == EOF) {
+    if (std::ferror(in) != 0) {
+      return Read::failed;
+    }
+  } else {
+    std::ungetc(c, in);
+  }
+  if (magnitude > limit) {
+    return Read::out_of_range;
+  }
+  value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+  return Read::ok;
+}
+
+// Reads one word as scanf's "%s" would, but keeps only what fits with its NUL and stops reading
+// there: the rest of a longer word is never used, so it is neither stored nor read.
+template <std::size_t size>
+Read read_word(std::FILE* in, std::array<char, size>& word) {
+  static_assert(size > 1);
+  int c = skip_space(in);
+  if (c == EOF) {
+    return at_eof(in, Read::ended);
+  }
+  std::size_t length = 0;
+  while (true) {
+    word[length] = static_cast<char>(c);
+    ++length;
+    if (length == size - 1) {
+      break;
+    }
+    c = std::getc(in);
+    if (c == EOF) {
+      if (std::ferror(in) != 0) {
+        return Read::failed;
+      }
+      break;
+    }
+    if (is_space(c)) {
+      break;
+    }
+  }
+  word[length] = '\0';
+  return Read::ok;
+}
+
+void report(const char* name, Read r) { std::fprintf(stderr, "tempclass: %s: %s\n", name, reason(r)); }
+
+bool read_named(const char* name, std::int32_t& value) {
+  const Read r = read_int(stdin, value);
+  if (r != Read::ok) {
+    report(name, r);
+  }
+  return r == Read::ok;
+}
+
+}  // namespace
+
+int main() {
+  std::int32_t valorminimo = 0;
+  std::int32_t valormaximo = 0;
+  std::array<char, 15> cidade{};
+  if (!read_named("valorminimo", valorminimo) || !read_named("valormaximo", valormaximo)) {
+    return EXIT_FAILURE;
+  }
+  if (const Read r = read_word(stdin, cidade); r != Read::ok) {
+    report("cidade", r);
+    return EXIT_FAILURE;
+  }
+
+  // Only the minimum is halved, truncating toward zero. Two 32-bit inputs can give a media past
+  // 32 bits, so it is computed, graded and printed in 64.
+  const std::int64_t media = std::int64_t{valorminimo} / 2 + valormaximo;
+  const std::int64_t temperatura = media;
+
+  // The bands leave gaps (-10, 10 and 11, 20 and 21, 30 and 31, 35 to 40) that fall to the top
+  // grade; only that grade ends its line, so media stands on a line of its own after it.
+  if (temperatura < -10 || temperatura > 40) {
+    std::fputs("erro", stdout);
+  } else if (temperatura > -10 && temperatura <= 9) {
+    std::fputs("classificacaod", stdout);
+  } else if (temperatura > 11 && temperatura <= 19) {
+    std::fputs("classificacaoc", stdout);
+  } else if (temperatura > 21 && temperatura <= 29) {
+    std::fputs("classificacaob", stdout);
+  } else if (temperatura > 31 && temperatura <= 34) {
+    std::fputs("classificacaoa", stdout);
+  } else {
+    std::fputs("classificacaoa+\n", stdout);
+  }
+  std::printf("%lld\n", static_cast<long long>(media));
+
+  // A write that fails must not end in success.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fputs("tempclass: erro ao escrever na saida padrao\n", stderr);
+    return EXIT_FAILURE;
+  }
+  return EXIT_SUCCESS;
+}

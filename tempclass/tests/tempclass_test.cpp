@@ -1,0 +1,133 @@
+// What a user of tempclass sees: the bytes on standard output and error, and the exit status.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cases.hpp"
+#include "process.hpp"
+
+namespace {
+
+using testsupport::Case;
+using testsupport::case_name;
+using testsupport::Output;
+using testsupport::Result;
+
+const std::string program = TEMPCLASS_BIN;
+
+Result answer(const std::string& out) { return testsupport::printed(out); }
+Result refusal(const std::string& why) { return testsupport::refused("tempclass", why); }
+
+class Tempclass : public testing::TestWithParam<Case> {};
+
+TEST_P(Tempclass, PrintsExactly) { EXPECT_EQ(testsupport::run(program, GetParam().input), GetParam().expected); }
+
+// With a minimum of 0, media is the maximum: every band edge is one input away.
+INSTANTIATE_TEST_SUITE_P(Bands, Tempclass,
+                         testing::Values(Case{"BelowRangeIsError", "0 -11 faro", answer("erro-11\n")},
+                                         Case{"MinusTenFallsToTop", "0 -10 faro", answer("classificacaoa+\n-10\n")},
+                                         Case{"DStartsAtMinusNine", "0 -9 faro", answer("classificacaod-9\n")},
+                                         Case{"ZeroIsD", "0 0 faro", answer("classificacaod0\n")},
+                                         Case{"DEndsAtNine", "0 9 faro", answer("classificacaod9\n")},
+                                         Case{"TenFallsToTop", "0 10 faro", answer("classificacaoa+\n10\n")},
+                                         Case{"ElevenFallsToTop", "0 11 faro", answer("classificacaoa+\n11\n")},
+                                         Case{"CStartsAtTwelve", "0 12 faro", answer("classificacaoc12\n")},
+                                         Case{"CEndsAtNineteen", "0 19 faro", answer("classificacaoc19\n")},
+                                         Case{"TwentyFallsToTop", "0 20 faro", answer("classificacaoa+\n20\n")},
+                                         Case{"TwentyOneFallsToTop", "0 21 faro", answer("classificacaoa+\n21\n")},
+                                         Case{"BStartsAtTwentyTwo", "0 22 faro", answer("classificacaob22\n")},
+                                         Case{"BEndsAtTwentyNine", "0 29 faro", answer("classificacaob29\n")},
+                                         Case{"ThirtyFallsToTop", "0 30 faro", answer("classificacaoa+\n30\n")},
+                                         Case{"ThirtyOneFallsToTop", "0 31 faro", answer("classificacaoa+\n31\n")},
+                                         Case{"AStartsAtThirtyTwo", "0 32 faro", answer("classificacaoa32\n")},
+                                         Case{"AEndsAtThirtyFour", "0 34 faro", answer("classificacaoa34\n")},
+                                         Case{"ThirtyFiveIsTop", "0 35 faro", answer("classificacaoa+\n35\n")},
+                                         Case{"FortyIsTop", "0 40 faro", answer("classificacaoa+\n40\n")},
+                                         Case{"AboveRangeIsError", "0 41 faro", answer("erro41\n")},
+                                         Case{"SmallestIntIsError", "0 -2147483648 faro", answer("erro-2147483648\n")},
+                                         Case{"LargestIntIsError", "0 2147483647 faro", answer("erro2147483647\n")}),
+                         case_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    Media, Tempclass,
+    testing::Values(Case{"OnlyTheMinimumIsHalved", "10 20 lisboa", answer("classificacaob25\n")},
+                    Case{"OddMinimumTruncates", "7 0 porto", answer("classificacaod3\n")},
+                    Case{"NegativeMinimumTruncatesTowardZero", "-7 0 porto", answer("classificacaod-3\n")},
+                    Case{"MinusOneHalvesToZero", "-1 0 porto", answer("classificacaod0\n")},
+                    Case{"BothNegative", "-3 -9 porto", answer("classificacaoa+\n-10\n")},
+                    Case{"MinimumAloneReachesTop", "70 0 porto", answer("classificacaoa+\n35\n")},
+                    Case{"LargestInputsPass32Bits", "2147483647 2147483647 x", answer("erro3221225470\n")},
+                    Case{"SmallestInputsPass32Bits", "-2147483648 -2147483648 x", answer("erro-3221225472\n")},
+                    Case{"ExtremesMixed", "-2147483648 2147483647 x", answer("erro1073741823\n")}),
+    case_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    TokenRules, Tempclass,
+    testing::Values(Case{"ThreeLines", "10\n20\nlisboa\n", answer("classificacaob25\n")},
+                    Case{"EveryKindOfWhiteSpace", " \t\n\v\f\r10\r\n\v20\f\t lisboa\r\n", answer("classificacaob25\n")},
+                    Case{"PlusSigns", "+10 +20 lisboa", answer("classificacaob25\n")},
+                    Case{"LeadingZeros", "00010 0000000000000000000020 lisboa", answer("classificacaob25\n")},
+                    Case{"WordFollowsDigitsDirectly", "10 20lisboa", answer("classificacaob25\n")},
+                    Case{"WordMayLookLikeANumber", "10 20 -5", answer("classificacaob25\n")},
+                    Case{"WordOfAnyBytes", "10 20 s\xc3\xa3o", answer("classificacaob25\n")},
+                    Case{"WordWithNulAndHighBytes", std::string("10 20 a\0\xff\x01z", 11),
+                         answer("classificacaob25\n")},
+                    Case{"WordOfOneByte", "10 20 x", answer("classificacaob25\n")},
+                    Case{"WordOfFourteen", "10 20 abcdefghijklmn", answer("classificacaob25\n")},
+                    Case{"WordOfFifteen", "10 20 abcdefghijklmno", answer("classificacaob25\n")},
+                    Case{"WordOfThousands", "0 35 " + std::string(5000, 'w'), answer("classificacaoa+\n35\n")},
+                    Case{"MegabyteWord", "0 5 " + std::string(1 << 20, 'w') + " 9", answer("classificacaod5\n")},
+                    Case{"MegabyteOfZeros", std::string(1 << 20, '0') + "10 20 x", answer("classificacaob25\n")},
+                    Case{"RestOfInputIsNotRead", "10 20 lisboa porto 99 \xff", answer("classificacaob25\n")},
+                    Case{"NoNewlineAtEnd", "0 40 x", answer("classificacaoa+\n40\n")}),
+    case_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, Tempclass,
+    testing::Values(Case{"Empty", "", refusal("valorminimo: a entrada terminou")},
+                    Case{"OnlyWhiteSpace", " \n\t\r\n", refusal("valorminimo: a entrada terminou")},
+                    Case{"OneNumber", "10", refusal("valormaximo: a entrada terminou")},
+                    Case{"NoCity", "10 20", refusal("cidade: a entrada terminou")},
+                    Case{"NoCityBeforeWhiteSpace", "10 20 \n\t ", refusal("cidade: a entrada terminou")},
+                    Case{"MinimumIsWord", "lisboa 10 20", refusal("valorminimo: nao e um numero inteiro")},
+                    Case{"MaximumIsWord", "10 lisboa", refusal("valormaximo: nao e um numero inteiro")},
+                    Case{"MinimumRunsIntoLetters", "10x 20 lisboa", refusal("valormaximo: nao e um numero inteiro")},
+                    Case{"LoneSign", "10 - lisboa", refusal("valormaximo: nao e um numero inteiro")},
+                    Case{"SignAtEnd", "10 +", refusal("valormaximo: nao e um numero inteiro")},
+                    Case{"Decimal", "1.5 20 lisboa", refusal("valormaximo: nao e um numero inteiro")},
+                    Case{"MinimumTooLarge", "2147483648 0 x", refusal("valorminimo: fora do intervalo de 32 bits")},
+                    Case{"MaximumTooSmall", "0 -2147483649 x", refusal("valormaximo: fora do intervalo de 32 bits")},
+                    Case{"ManyDigits", std::string(100, '9') + " 0 x",
+                         refusal("valorminimo: fora do intervalo de 32 bits")}),
+    case_name);
+
+// A failed write must never look like success, on either shape of answer.
+class FailingOutput : public testing::TestWithParam<std::string> {};
+
+TEST_P(FailingOutput, FullDeviceIsReported) {
+  EXPECT_EQ(testsupport::run(program, GetParam(), {.output = Output::dev_full}),
+            refusal("erro ao escrever na saida padrao"));
+}
+
+TEST_P(FailingOutput, ClosedOutputIsReported) {
+  EXPECT_EQ(testsupport::run(program, GetParam(), {.output = Output::closed}),
+            refusal("erro ao escrever na saida padrao"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryShape, FailingOutput, testing::Values("10 20 lisboa", "0 35 x", "0 99 x"));
+
+TEST(TempclassInput, ClosedInputIsAReadError) {
+  EXPECT_EQ(testsupport::run(program, "", {.input = testsupport::Input::closed}),
+            refusal("valorminimo: erro de leitura"));
+}
+
+TEST(TempclassArguments, ChangeNothing) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"-x", "7"}, {"lisboa"}}) {
+    EXPECT_EQ(testsupport::run(program, "10 20 faro", {.args = args}), answer("classificacaob25\n"));
+    EXPECT_EQ(testsupport::run(program, "10 20", {.args = args}), refusal("cidade: a entrada terminou"));
+  }
+}
+
+}  // namespace
