@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "process.hpp"
 
@@ -28,6 +30,40 @@ inline Result printed(std::string out) { return {std::move(out), "", 0}; }
 // A run that fails: nothing on standard output, one diagnostic line, status 1.
 inline Result refused(std::string_view program, std::string_view why) {
   return {"", std::string(program) + ": " + std::string(why) + "\n", 1};
+}
+
+inline bool is_one_of(const std::string& text, const std::vector<std::string>& allowed) {
+  return std::find(allowed.begin(), allowed.end(), text) != allowed.end();
+}
+
+// Every refusal a program may give for bad input: each value it reads, with each reason.
+inline std::vector<std::string> input_refusals(std::string_view program, const std::vector<std::string>& values) {
+  std::vector<std::string> lines;
+  for (const std::string& value : values) {
+    for (const char* why : {"a entrada terminou", "nao e um numero inteiro", "fora do intervalo de 32 bits"}) {
+      lines.push_back(refused(program, value + ": " + why).err);
+    }
+  }
+  return lines;
+}
+
+// Whether `text` is one decimal integer as "%d" writes it (no plus sign, no leading zero, no "-0"),
+// then a newline.
+inline bool is_decimal_line(std::string_view text) {
+  if (text.size() < 2 || text.back() != '\n') {
+    return false;
+  }
+  std::string_view digits = text.substr(0, text.size() - 1);
+  if (digits.front() == '-') {
+    digits.remove_prefix(1);
+    if (digits == "0") {
+      return false;
+    }
+  }
+  if (digits.empty() || (digits.front() == '0' && digits.size() > 1)) {
+    return false;
+  }
+  return digits.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 }  // namespace testsupport
