@@ -53,7 +53,8 @@ Read read_int(std::FILE* in, std::int32_t& value) {
   if (!is_digit(c)) {
     return c == EOF ? at_eof(in, Read::not_integer) : Read::not_integer;
   }
-  const std::int64_t limit = negative ? std::int64_t{INT32_MAX} + 1 : std::int64_t{INT32_MAX};
+  constexpr std::int64_t largest = INT32_MAX;
+  const std::int64_t limit = negative ? largest + 1 : largest;
   std::int64_t magnitude = 0;
   for (; is_digit(c); c = std::getc(in)) {
     if (magnitude <= limit) {
@@ -65,7 +66,8 @@ Read read_int(std::FILE* in, std::int32_t& value) {
       return Read::failed;
     }
   } else {
-    std::ungetc(c, in);
+    // One character pushed back after a read is always accepted.
+    (void)std::ungetc(c, in);
   }
   if (magnitude > limit) {
     return Read::out_of_range;
@@ -77,7 +79,8 @@ Read read_int(std::FILE* in, std::int32_t& value) {
 bool read_named(const char* name, std::int32_t& value) {
   const Read r = read_int(stdin, value);
   if (r != Read::ok) {
-    std::fprintf(stderr, "parkfee: %s: %s\n", name, reason(r));
+    // Should standard error fail as well, the exit status is all that is left to tell.
+    (void)std::fprintf(stderr, "parkfee: %s: %s\n", name, reason(r));
   }
   return r == Read::ok;
 }
@@ -94,18 +97,19 @@ int main() {
   const std::int32_t valorapagar1 = 960;
 
   // The band starts at 4: a value of exactly 3 is charged like 48 and above.
+  int written = 0;
   if (estacionamento <= 2) {
-    std::fputs("paga 3 euros", stdout);
+    written = std::fputs("paga 3 euros", stdout);
   } else if (estacionamento > 3 && estacionamento <= 47) {
-    std::printf("%d", valorapagar);
+    written = std::printf("%d", valorapagar);
   } else {
-    std::printf("%d", valorapagar1);
+    written = std::printf("%d", valorapagar1);
   }
 
-  // The answer has no newline, so it sits in the buffer until here; a write that fails must not
-  // end in success.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    std::fputs("parkfee: erro ao escrever na saida padrao\n", stderr);
+  // The answer has no newline, so it sits in the buffer until the flush; a write that fails must
+  // not end in success.
+  if (written < 0 || std::fflush(stdout) != 0) {
+    (void)std::fputs("parkfee: erro ao escrever na saida padrao\n", stderr);
     return EXIT_FAILURE;
   }
   return EXIT_SUCCESS;

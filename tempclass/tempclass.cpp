@@ -47,8 +47,7 @@ int skip_space(std::FILE* in) {
 
 // Reads one integer by the rules of scanf's "%d", but says why when there is none: leaving the value
 // unset would print an answer that looks valid. Digits past the 32-bit range are still taken, so a
-// number is judged whole however long it is, in constant memory. The first character after the
-// digits is put back: it may begin the city name.
+// number is judged whole however long it is, in constant memory.
 Read read_int(std::FILE* in, std::int32_t& value) {
   int c = skip_space(in);
   if (c == EOF) {
@@ -61,7 +60,8 @@ Read read_int(std::FILE* in, std::int32_t& value) {
   if (!is_digit(c)) {
     return c == EOF ? at_eof(in, Read::not_integer) : Read::not_integer;
   }
-  const std::int64_t limit = negative ? std::int64_t{INT32_MAX} + 1 : std::int64_t{INT32_MAX};
+  constexpr std::int64_t largest = INT32_MAX;
+  const std::int64_t limit = negative ? largest + 1 : largest;
   std::int64_t magnitude = 0;
   for (; is_digit(c); c = std::getc(in)) {
     if (magnitude <= limit) {
@@ -73,7 +73,8 @@ Read read_int(std::FILE* in, std::int32_t& value) {
       return Read::failed;
     }
   } else {
-    std::ungetc(c, in);
+    // One character pushed back after a read is always accepted; it may begin the city name.
+    (void)std::ungetc(c, in);
   }
   if (magnitude > limit) {
     return Read::out_of_range;
@@ -113,7 +114,8 @@ Read read_word(std::FILE* in, std::array<char, size>& word) {
   return Read::ok;
 }
 
-void report(const char* name, Read r) { std::fprintf(stderr, "tempclass: %s: %s\n", name, reason(r)); }
+// Should standard error fail as well, the exit status is all that is left to tell.
+void report(const char* name, Read r) { (void)std::fprintf(stderr, "tempclass: %s: %s\n", name, reason(r)); }
 
 bool read_named(const char* name, std::int32_t& value) {
   const Read r = read_int(stdin, value);
@@ -144,24 +146,22 @@ int main() {
 
   // The bands leave gaps (-10, 10 and 11, 20 and 21, 30 and 31, 35 to 40) that fall to the top
   // grade; only that grade ends its line, so media stands on a line of its own after it.
+  const char* grade = "classificacaoa+\n";
   if (temperatura < -10 || temperatura > 40) {
-    std::fputs("erro", stdout);
+    grade = "erro";
   } else if (temperatura > -10 && temperatura <= 9) {
-    std::fputs("classificacaod", stdout);
+    grade = "classificacaod";
   } else if (temperatura > 11 && temperatura <= 19) {
-    std::fputs("classificacaoc", stdout);
+    grade = "classificacaoc";
   } else if (temperatura > 21 && temperatura <= 29) {
-    std::fputs("classificacaob", stdout);
+    grade = "classificacaob";
   } else if (temperatura > 31 && temperatura <= 34) {
-    std::fputs("classificacaoa", stdout);
-  } else {
-    std::fputs("classificacaoa+\n", stdout);
+    grade = "classificacaoa";
   }
-  std::printf("%lld\n", static_cast<long long>(media));
 
   // A write that fails must not end in success.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    std::fputs("tempclass: erro ao escrever na saida padrao\n", stderr);
+  if (std::printf("%s%lld\n", grade, static_cast<long long>(media)) < 0 || std::fflush(stdout) != 0) {
+    (void)std::fputs("tempclass: erro ao escrever na saida padrao\n", stderr);
     return EXIT_FAILURE;
   }
   return EXIT_SUCCESS;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -38,11 +40,12 @@ inline bool is_one_of(const std::string& text, const std::vector<std::string>& a
 
 // Every refusal a program may give for bad input: each value it reads, with each reason.
 inline std::vector<std::string> input_refusals(std::string_view program, const std::vector<std::string>& values) {
+  static constexpr std::array<std::string_view, 3> reasons{"a entrada terminou", "nao e um numero inteiro",
+                                                           "fora do intervalo de 32 bits"};
   std::vector<std::string> lines;
   for (const std::string& value : values) {
-    for (const char* why : {"a entrada terminou", "nao e um numero inteiro", "fora do intervalo de 32 bits"}) {
-      lines.push_back(refused(program, value + ": " + why).err);
-    }
+    std::transform(reasons.begin(), reasons.end(), std::back_inserter(lines),
+                   [&](std::string_view why) { return refused(program, value + ": " + std::string(why)).err; });
   }
   return lines;
 }

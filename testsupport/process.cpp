@@ -6,16 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <ostream>
 #include <stdexcept>
 #include <system_error>
-
-extern char** environ;
 
 namespace testsupport {
 namespace {
@@ -99,21 +97,8 @@ void check(int rc, const char* what) {
   }
 }
 
-}  // namespace
-
-Result run(const std::string& program, std::string_view input, const Options& options) {
-  ignore_sigpipe_once();
-  Pipe in;
-  Pipe out;
-  Pipe err;
-  if (options.input == Input::pipe) {
-    open_pipe(in);
-  }
-  if (options.output == Output::pipe) {
-    open_pipe(out);
-  }
-  open_pipe(err);
-
+// Sets up the child's three standard streams as `options` asks and starts it.
+pid_t spawn(const std::string& program, const Options& options, Pipe& in, Pipe& out, Pipe& err) {
   SpawnSetup setup;
   auto* actions = &setup.actions_;
   if (options.input == Input::pipe) {
@@ -142,18 +127,65 @@ Result run(const std::string& program, std::string_view input, const Options& op
 
   std::vector<std::string> words{program};
   words.insert(words.end(), options.args.begin(), options.args.end());
-  std::vector<char*> argv;
-  argv.reserve(words.size() + 1);
-  for (auto& w : words) {
-    argv.push_back(w.data());
-  }
-  argv.push_back(nullptr);
+  std::vector<char*> argv(words.size() + 1, nullptr);
+  std::transform(words.begin(), words.end(), argv.begin(), [](std::string& w) { return w.data(); });
 
   pid_t pid = 0;
   check(::posix_spawn(&pid, program.c_str(), actions, &setup.attr_, argv.data(), environ), program.c_str());
   in.read.reset();
   out.write.reset();
   err.write.reset();
+  return pid;
+}
+
+// Reads whatever is ready on `from` into `to`; closes `from` at its end.
+void drain(Fd& from, std::string& to) {
+  std::array<char, 65536> buffer{};
+  const ssize_t n = ::read(from.get(), buffer.data(), buffer.size());
+  if (n > 0) {
+    to.append(buffer.data(), static_cast<std::size_t>(n));
+  } else if (n == 0 || errno != EINTR) {
+    from.reset();
+  }
+}
+
+// Writes what the pipe takes of the rest of `input`; closes `to` once all is sent, or once the
+// child has closed its end.
+void feed(Fd& to, std::string_view input, std::size_t& sent) {
+  const ssize_t n = ::write(to.get(), input.data() + sent, input.size() - sent);
+  if (n > 0) {
+    sent += static_cast<std::size_t>(n);
+  }
+  if (sent == input.size() || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+    to.reset();
+  }
+}
+
+int wait_for(pid_t pid) {
+  int wstatus = 0;
+  while (::waitpid(pid, &wstatus, 0) < 0) {
+    if (errno != EINTR) {
+      fail("waitpid");
+    }
+  }
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+}  // namespace
+
+Result run(const std::string& program, std::string_view input, const Options& options) {
+  ignore_sigpipe_once();
+  Pipe in;
+  Pipe out;
+  Pipe err;
+  if (options.input == Input::pipe) {
+    open_pipe(in);
+  }
+  if (options.output == Output::pipe) {
+    open_pipe(out);
+  }
+  open_pipe(err);
+  const pid_t pid = spawn(program, options, in, out, err);
 
   if (in.write.get() >= 0 && ::fcntl(in.write.get(), F_SETFL, O_NONBLOCK) != 0) {
     fail("fcntl");
@@ -161,9 +193,7 @@ Result run(const std::string& program, std::string_view input, const Options& op
   if (input.empty()) {
     in.write.reset();
   }
-
   Result result;
-  std::array<char, 65536> buffer{};
   std::size_t sent = 0;
   while (in.write.get() >= 0 || out.read.get() >= 0 || err.read.get() >= 0) {
     std::array<pollfd, 3> fds{{{in.write.get(), POLLOUT, 0}, {out.read.get(), POLLIN, 0}, {err.read.get(), POLLIN, 0}}};
@@ -174,35 +204,16 @@ Result run(const std::string& program, std::string_view input, const Options& op
       fail("poll");
     }
     if (fds[0].revents != 0) {
-      const ssize_t n = ::write(in.write.get(), input.data() + sent, input.size() - sent);
-      if (n > 0) {
-        sent += static_cast<std::size_t>(n);
-      }
-      if (sent == input.size() || (n < 0 && errno != EAGAIN && errno != EINTR)) {
-        in.write.reset();
-      }
+      feed(in.write, input, sent);
     }
-    const std::array<std::pair<Fd*, std::string*>, 2> sinks{{{&out.read, &result.out}, {&err.read, &result.err}}};
-    for (std::size_t i = 0; i < sinks.size(); ++i) {
-      if (fds[i + 1].revents == 0) {
-        continue;
-      }
-      const ssize_t n = ::read(sinks[i].first->get(), buffer.data(), buffer.size());
-      if (n > 0) {
-        sinks[i].second->append(buffer.data(), static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        sinks[i].first->reset();
-      }
+    if (fds[1].revents != 0) {
+      drain(out.read, result.out);
+    }
+    if (fds[2].revents != 0) {
+      drain(err.read, result.err);
     }
   }
-
-  int wstatus = 0;
-  while (::waitpid(pid, &wstatus, 0) < 0) {
-    if (errno != EINTR) {
-      fail("waitpid");
-    }
-  }
-  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  result.status = wait_for(pid);
   return result;
 }
 
@@ -217,9 +228,10 @@ std::string visible(std::string_view bytes) {
       text += '\\';
       text += c;
     } else if (byte < 0x20 || byte >= 0x7f) {
-      std::array<char, 5> hex{};
-      std::snprintf(hex.data(), hex.size(), "\\x%02x", byte);
-      text += hex.data();
+      static constexpr std::string_view hex = "0123456789abcdef";
+      text += "\\x";
+      text += hex[byte >> 4U];
+      text += hex[byte & 0xfU];
     } else {
       text += c;
     }

@@ -16,24 +16,27 @@ const std::string program = PARKFEE_BIN;
 constexpr std::size_t shards = 20;
 constexpr std::size_t inputs_per_shard = 150;
 
+// The whole contract for any input: an answer and silence on standard error, or a refusal in
+// one known line with status 1 and nothing on standard output.
+testing::AssertionResult answers_or_refuses(const testsupport::Result& r) {
+  static const std::vector<std::string> answers{"paga 3 euros", "67", "960"};
+  static const std::vector<std::string> refusals = testsupport::input_refusals("parkfee", {"horas", "estacionamento"});
+  const bool answered = r.status == 0 && testsupport::is_one_of(r.out, answers) && r.err.empty();
+  const bool refused = r.status == 1 && r.out.empty() && testsupport::is_one_of(r.err, refusals);
+  if (answered || refused) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << testing::PrintToString(r);
+}
+
 class RandomInput : public testing::TestWithParam<std::size_t> {};
 
 TEST_P(RandomInput, AnswersOrRefusesInOneLine) {
-  const std::vector<std::string> answers{"paga 3 euros", "67", "960"};
-  const std::vector<std::string> refusals = testsupport::input_refusals("parkfee", {"horas", "estacionamento"});
   for (std::size_t i = 0; i < inputs_per_shard && !HasFailure(); ++i) {
     const std::uint64_t seed = testsupport::base_seed() + GetParam() * inputs_per_shard + i;
     const std::string input = testsupport::random_input(seed);
-    SCOPED_TRACE("TEST_SEED=" + std::to_string(seed) + " input " + testsupport::visible(input));
-    const testsupport::Result r = testsupport::run(program, input);
-    if (r.status == 0) {
-      EXPECT_TRUE(testsupport::is_one_of(r.out, answers)) << testsupport::visible(r.out);
-      EXPECT_EQ(r.err, "");
-    } else {
-      EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.out, "");
-      EXPECT_TRUE(testsupport::is_one_of(r.err, refusals)) << testsupport::visible(r.err);
-    }
+    EXPECT_TRUE(answers_or_refuses(testsupport::run(program, input)))
+        << "TEST_SEED=" << seed << " input " << testsupport::visible(input);
   }
 }
 
