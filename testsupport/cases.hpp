@@ -34,7 +34,7 @@ inline Result refused(std::string_view program, std::string_view why) {
   return {"", std::string(program) + ": " + std::string(why) + "\n", 1};
 }
 
-inline bool is_one_of(const std::string& text, const std::vector<std::string>& allowed) {
+inline bool is_one_of(std::string_view text, const std::vector<std::string>& allowed) {
   return std::find(allowed.begin(), allowed.end(), text) != allowed.end();
 }
 

@@ -6,18 +6,14 @@
 #include <array>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "cases.hpp"
+#include "contract.hpp"
 #include "process.hpp"
-#include "random_input.hpp"
 
 namespace {
 
 const std::string program = TEMPCLASS_BIN;
-
-constexpr std::size_t shards = 20;
-constexpr std::size_t inputs_per_shard = 150;
 
 // One of the grades, then media as "%d" writes it and a newline.
 bool is_grade_then_media(std::string_view out) {
@@ -28,40 +24,20 @@ bool is_grade_then_media(std::string_view out) {
   });
 }
 
-// The whole contract for any input: an answer and silence on standard error, or a refusal in
-// one known line with status 1 and nothing on standard output.
-testing::AssertionResult answers_or_refuses(const testsupport::Result& r) {
-  static const std::vector<std::string> refusals =
-      testsupport::input_refusals("tempclass", {"valorminimo", "valormaximo", "cidade"});
-  const bool answered = r.status == 0 && is_grade_then_media(r.out) && r.err.empty();
-  const bool refused = r.status == 1 && r.out.empty() && testsupport::is_one_of(r.err, refusals);
-  if (answered || refused) {
-    return testing::AssertionSuccess();
-  }
-  return testing::AssertionFailure() << testing::PrintToString(r);
-}
+const testsupport::Contract contract{
+    program, is_grade_then_media, testsupport::input_refusals("tempclass", {"valorminimo", "valormaximo", "cidade"})};
 
 class RandomInput : public testing::TestWithParam<std::size_t> {};
 
-TEST_P(RandomInput, AnswersOrRefusesInOneLine) {
-  for (std::size_t i = 0; i < inputs_per_shard && !HasFailure(); ++i) {
-    const std::uint64_t seed = testsupport::base_seed() + GetParam() * inputs_per_shard + i;
-    const std::string input = testsupport::random_input(seed);
-    EXPECT_TRUE(answers_or_refuses(testsupport::run(program, input)))
-        << "TEST_SEED=" << seed << " input " << testsupport::visible(input);
-  }
-}
+TEST_P(RandomInput, AnswersOrRefusesInOneLine) { testsupport::check_random_shard(contract, GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Shards, RandomInput, testing::Range<std::size_t>(0, shards));
+INSTANTIATE_TEST_SUITE_P(Shards, RandomInput, testing::Range<std::size_t>(0, testsupport::random_shards));
 
 // Tens of megabytes of any one kind are read through, or past, in constant memory to the right answer.
 constexpr std::size_t huge = std::size_t{32} << 20;
 
 TEST(HugeInput, WhiteSpaceBeforeEveryValue) {
-  std::string space;
-  for (std::size_t i = 0; space.size() < huge; ++i) {
-    space += " \t\n\v\f\r"[i % 6];
-  }
+  const std::string space = testsupport::mixed_space(huge);
   EXPECT_EQ(testsupport::run(program, space + "10" + space + "20" + space + "lisboa"),
             testsupport::printed("classificacaob25\n"));
 }

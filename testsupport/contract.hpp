@@ -1,0 +1,61 @@
+// What every run of a program must look like, whatever its input, and the seeded random inputs
+// that put it to the proof.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cases.hpp"
+#include "process.hpp"
+#include "random_input.hpp"
+
+namespace testsupport {
+
+// An answer and silence on standard error, or a refusal in one known line with status 1 and
+// nothing on standard output; nothing else, ever.
+struct Contract {
+  std::string program;
+  std::function<bool(std::string_view)> is_answer;
+  std::vector<std::string> refusals;
+};
+
+inline testing::AssertionResult answers_or_refuses(const Contract& contract, const Result& r) {
+  const bool answered = r.status == 0 && contract.is_answer(r.out) && r.err.empty();
+  const bool refusal = r.status == 1 && r.out.empty() && is_one_of(r.err, contract.refusals);
+  if (answered || refusal) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << testing::PrintToString(r);
+}
+
+// The random inputs come in shards, so that a test runner spreads them over the machine's cores.
+constexpr std::size_t random_shards = 20;
+constexpr std::size_t inputs_per_shard = 150;
+
+// Runs one shard of random inputs, stopping at the first that breaks the contract; the failure
+// names the TEST_SEED that replays it as the first input of shard 0.
+inline void check_random_shard(const Contract& contract, std::size_t shard) {
+  for (std::size_t i = 0; i < inputs_per_shard && !testing::Test::HasFailure(); ++i) {
+    const std::uint64_t seed = base_seed() + shard * inputs_per_shard + i;
+    const std::string input = random_input(seed);
+    EXPECT_TRUE(answers_or_refuses(contract, run(contract.program, input)))
+        << "TEST_SEED=" << seed << " input " << visible(input);
+  }
+}
+
+// `bytes` of white space of every kind in turn.
+inline std::string mixed_space(std::size_t bytes) {
+  static constexpr std::string_view kinds = " \t\n\v\f\r";
+  std::string space(bytes, ' ');
+  for (std::size_t i = 0; i < bytes; ++i) {
+    space[i] = kinds[i % kinds.size()];
+  }
+  return space;
+}
+
+}  // namespace testsupport
