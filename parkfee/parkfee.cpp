@@ -21,10 +21,11 @@ const char* reason(Read r) {
     case Read::out_of_range:
       return "fora do intervalo de 32 bits";
     case Read::failed:
+      return "erro de leitura";
     case Read::ok:
       break;
   }
-  return "erro de leitura";
+  return "";  // a read that succeeded is never reported
 }
 
 // The C locale's white space, spelled out so that no locale can change what separates numbers.
