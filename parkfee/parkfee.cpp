@@ -3,6 +3,8 @@
 // Only the parking value decides the answer; the hours are read so that the parking value is the
 // second integer of the input, and are otherwise never looked at.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -86,9 +88,33 @@ bool read_named(const char* name, std::int32_t& value) {
   return r == Read::ok;
 }
 
+// Writes `value` in decimal exactly as "%d" would. printf's machinery costs more start-up than
+// the whole rest of the program, which is nearly all that the program costs.
+bool put_decimal(std::int64_t value, std::FILE* out) {
+  std::array<char, 20> text{};  // the sign and the 19 digits of the largest 64-bit magnitude
+  std::size_t start = text.size();
+  std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  do {
+    text[--start] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) {
+    text[--start] = '-';
+  }
+  const std::size_t length = text.size() - start;
+  return std::fwrite(&text[start], 1, length, out) == length;
+}
+
+// stdio would allocate its buffers on first use; static ones spare the allocator's start-up too.
+std::array<char, BUFSIZ> input_buffer;
+std::array<char, BUFSIZ> output_buffer;
+
 }  // namespace
 
 int main() {
+  // Before any other use of the streams, as setvbuf requires.
+  (void)std::setvbuf(stdin, input_buffer.data(), _IOFBF, input_buffer.size());
+  (void)std::setvbuf(stdout, output_buffer.data(), _IOFBF, output_buffer.size());
   std::int32_t horas = 0;
   std::int32_t estacionamento = 0;
   if (!read_named("horas", horas) || !read_named("estacionamento", estacionamento)) {
@@ -98,18 +124,18 @@ int main() {
   const std::int32_t valorapagar1 = 960;
 
   // The band starts at 4: a value of exactly 3 is charged like 48 and above.
-  int written = 0;
+  bool written = false;
   if (estacionamento <= 2) {
-    written = std::fputs("paga 3 euros", stdout);
+    written = std::fputs("paga 3 euros", stdout) >= 0;
   } else if (estacionamento > 3 && estacionamento <= 47) {
-    written = std::printf("%d", valorapagar);
+    written = put_decimal(valorapagar, stdout);
   } else {
-    written = std::printf("%d", valorapagar1);
+    written = put_decimal(valorapagar1, stdout);
   }
 
   // The answer has no newline, so it sits in the buffer until the flush; a write that fails must
   // not end in success.
-  if (written < 0 || std::fflush(stdout) != 0) {
+  if (!written || std::fflush(stdout) != 0) {
     (void)std::fputs("parkfee: erro ao escrever na saida padrao\n", stderr);
     return EXIT_FAILURE;
   }

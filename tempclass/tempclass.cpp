@@ -126,9 +126,33 @@ bool read_named(const char* name, std::int32_t& value) {
   return r == Read::ok;
 }
 
+// Writes `value` in decimal exactly as "%d" would. printf's machinery costs more start-up than
+// the whole rest of the program, which is nearly all that the program costs.
+bool put_decimal(std::int64_t value, std::FILE* out) {
+  std::array<char, 20> text{};  // the sign and the 19 digits of the largest 64-bit magnitude
+  std::size_t start = text.size();
+  std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  do {
+    text[--start] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) {
+    text[--start] = '-';
+  }
+  const std::size_t length = text.size() - start;
+  return std::fwrite(&text[start], 1, length, out) == length;
+}
+
+// stdio would allocate its buffers on first use; static ones spare the allocator's start-up too.
+std::array<char, BUFSIZ> input_buffer;
+std::array<char, BUFSIZ> output_buffer;
+
 }  // namespace
 
 int main() {
+  // Before any other use of the streams, as setvbuf requires.
+  (void)std::setvbuf(stdin, input_buffer.data(), _IOFBF, input_buffer.size());
+  (void)std::setvbuf(stdout, output_buffer.data(), _IOFBF, output_buffer.size());
   std::int32_t valorminimo = 0;
   std::int32_t valormaximo = 0;
   std::array<char, 15> cidade{};
@@ -161,7 +185,8 @@ int main() {
   }
 
   // A write that fails must not end in success.
-  if (std::printf("%s%lld\n", grade, static_cast<long long>(media)) < 0 || std::fflush(stdout) != 0) {
+  const bool written = std::fputs(grade, stdout) >= 0 && put_decimal(media, stdout) && std::fputc('\n', stdout) != EOF;
+  if (!written || std::fflush(stdout) != 0) {
     (void)std::fputs("tempclass: erro ao escrever na saida padrao\n", stderr);
     return EXIT_FAILURE;
   }
