@@ -126,8 +126,8 @@ bool read_named(const char* name, std::int32_t& value) {
   return r == Read::ok;
 }
 
-// Writes `value` in decimal exactly as "%d" would. printf's machinery costs more start-up than
-// the whole rest of the program, which is nearly all that the program costs.
+// Writes `value` in decimal exactly as "%d" would. printf's code alone would add about 130 KiB to
+// the peak memory of a run, more than all the rest of the program adds to a do-nothing one.
 bool put_decimal(std::int64_t value, std::FILE* out) {
   std::array<char, 20> text{};  // the sign and the 19 digits of the largest 64-bit magnitude
   std::size_t start = text.size();
@@ -150,7 +150,8 @@ std::array<char, BUFSIZ> output_buffer;
 }  // namespace
 
 int main() {
-  // Before any other use of the streams, as setvbuf requires.
+  // Before any other use of the streams, as setvbuf requires; were it refused, stdio would only
+  // fall back to buffers of its own.
   (void)std::setvbuf(stdin, input_buffer.data(), _IOFBF, input_buffer.size());
   (void)std::setvbuf(stdout, output_buffer.data(), _IOFBF, output_buffer.size());
   std::int32_t valorminimo = 0;
