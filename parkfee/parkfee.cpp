@@ -64,11 +64,10 @@ Read read_int(std::FILE* in, std::int32_t& value) {
       magnitude = magnitude * 10 + (c - '0');
     }
   }
-  if (c == EOF) {
-    if (std::ferror(in) != 0) {
-      return Read::failed;
-    }
-  } else {
+  if (c == EOF && std::ferror(in) != 0) {
+    return Read::failed;
+  }
+  if (c != EOF) {
     // One character pushed back after a read is always accepted.
     (void)std::ungetc(c, in);
   }
@@ -90,10 +89,10 @@ bool read_named(const char* name, std::int32_t& value) {
 
 // Writes `value` in decimal exactly as "%d" would. printf's code alone would add about 130 KiB to
 // the peak memory of a run, more than all the rest of the program adds to a do-nothing one.
-bool put_decimal(std::int64_t value, std::FILE* out) {
-  std::array<char, 20> text{};  // the sign and the 19 digits of the largest 64-bit magnitude
+bool put_decimal(std::int32_t value, std::FILE* out) {
+  std::array<char, 11> text{};  // the sign and the 10 digits of the largest 32-bit magnitude
   std::size_t start = text.size();
-  std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  std::uint32_t magnitude = value < 0 ? 0 - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   do {
     text[--start] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;

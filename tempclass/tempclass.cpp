@@ -69,11 +69,10 @@ Read read_int(std::FILE* in, std::int32_t& value) {
       magnitude = magnitude * 10 + (c - '0');
     }
   }
-  if (c == EOF) {
-    if (std::ferror(in) != 0) {
-      return Read::failed;
-    }
-  } else {
+  if (c == EOF && std::ferror(in) != 0) {
+    return Read::failed;
+  }
+  if (c != EOF) {
     // One character pushed back after a read is always accepted; it may begin the city name.
     (void)std::ungetc(c, in);
   }
@@ -94,22 +93,15 @@ Read read_word(std::FILE* in, std::array<char, size>& word) {
     return at_eof(in, Read::ended);
   }
   std::size_t length = 0;
-  while (true) {
-    word[length] = static_cast<char>(c);
-    ++length;
+  while (c != EOF && !is_space(c)) {
+    word[length++] = static_cast<char>(c);
     if (length == size - 1) {
       break;
     }
     c = std::getc(in);
-    if (c == EOF) {
-      if (std::ferror(in) != 0) {
-        return Read::failed;
-      }
-      break;
-    }
-    if (is_space(c)) {
-      break;
-    }
+  }
+  if (c == EOF && std::ferror(in) != 0) {
+    return Read::failed;
   }
   word[length] = '\0';
   return Read::ok;

@@ -48,14 +48,4 @@ inline void check_random_shard(const Contract& contract, std::size_t shard) {
   }
 }
 
-// `bytes` of white space of every kind in turn.
-inline std::string mixed_space(std::size_t bytes) {
-  static constexpr std::string_view kinds = " \t\n\v\f\r";
-  std::string space(bytes, ' ');
-  for (std::size_t i = 0; i < bytes; ++i) {
-    space[i] = kinds[i % kinds.size()];
-  }
-  return space;
-}
-
 }  // namespace testsupport

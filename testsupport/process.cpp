@@ -10,10 +10,9 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <ostream>
-#include <stdexcept>
 #include <system_error>
+#include <utility>
 
 namespace testsupport {
 namespace {
@@ -26,13 +25,12 @@ class Fd {
   explicit Fd(int fd) : fd_(fd) {}
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
   Fd& operator=(Fd&& other) noexcept {
     reset();
-    fd_ = other.fd_;
-    other.fd_ = -1;
+    fd_ = std::exchange(other.fd_, -1);
     return *this;
   }
-  Fd(Fd&&) = delete;
   ~Fd() { reset(); }
   [[nodiscard]] int get() const { return fd_; }
   void reset() {
@@ -62,15 +60,11 @@ void open_pipe(Pipe& p) {
 
 // A child that stops reading must not kill the test with SIGPIPE; the write just fails with EPIPE.
 // The child gets the default action back (see spawn), so its own behaviour is the user's.
-void ignore_sigpipe_once() {
-  static const bool done = [] {
-    struct sigaction action {};
-    action.sa_handler = SIG_IGN;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGPIPE, &action, nullptr);
-    return true;
-  }();
-  (void)done;
+void ignore_sigpipe() {
+  struct sigaction action {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGPIPE, &action, nullptr);
 }
 
 class SpawnSetup {
@@ -174,7 +168,7 @@ int wait_for(pid_t pid) {
 }  // namespace
 
 Result run(const std::string& program, std::string_view input, const Options& options) {
-  ignore_sigpipe_once();
+  ignore_sigpipe();
   Pipe in;
   Pipe out;
   Pipe err;

@@ -63,10 +63,9 @@ class Maker {
   }
 
   std::string space(std::size_t length) {
-    static constexpr std::string_view kinds = " \t\n\v\f\r";
     std::string s;
     for (std::size_t i = 0; i < length; ++i) {
-      s += kinds[below(kinds.size())];
+      s += white_space[below(white_space.size())];
     }
     return s;
   }
@@ -90,7 +89,7 @@ class Maker {
     std::string s;
     while (s.size() < length) {
       const auto c = static_cast<char>(below(256));
-      if (std::string_view(" \t\n\v\f\r").find(c) == std::string_view::npos) {
+      if (white_space.find(c) == std::string_view::npos) {
         s += c;
       }
     }
@@ -141,6 +140,14 @@ class Maker {
 }  // namespace
 
 std::string random_input(std::uint64_t seed) { return Maker(seed).input(); }
+
+std::string mixed_space(std::size_t bytes) {
+  std::string space(bytes, ' ');
+  for (std::size_t i = 0; i < bytes; ++i) {
+    space[i] = white_space[i % white_space.size()];
+  }
+  return space;
+}
 
 std::uint64_t base_seed() {
   const char* text = std::getenv("TEST_SEED");

@@ -3,10 +3,18 @@
 // length. The same seed always gives the same input, so a failure can be replayed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace testsupport {
+
+// The C locale's white space, every kind the programs must skip.
+inline constexpr std::string_view white_space = " \t\n\v\f\r";
+
+// `bytes` of white space of every kind in turn.
+std::string mixed_space(std::size_t bytes);
 
 std::string random_input(std::uint64_t seed);
 
