@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The parkfee and tempclass developers
+//
+// SPDX-License-Identifier: MIT
+
 // parkfee: reads a number of hours and a parking value, and prints what is to be paid.
 //
 // Only the parking value decides the answer; the hours are read so that the parking value is the

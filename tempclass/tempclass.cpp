@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The parkfee and tempclass developers
+//
+// SPDX-License-Identifier: MIT
+
 // tempclass: reads a minimum, a maximum and a city name, and grades the temperature they give.
 //
 // The temperature graded is media, the one the program computes: minimum / 2 + maximum. The city

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The parkfee and tempclass developers
+//
+// SPDX-License-Identifier: MIT
+
 // Tables of cases for parameterized tests of a program: an input and the result a user must see.
 #pragma once
 

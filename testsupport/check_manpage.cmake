@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The parkfee and tempclass developers
+#
+# SPDX-License-Identifier: MIT
+
 # Renders PAGE as man(1) would and fails on any warning groff prints, or on a page that lacks the
 # sections a reader looks for.
 find_program(GROFF groff REQUIRED)

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The parkfee and tempclass developers
+//
+// SPDX-License-Identifier: MIT
+
 // What every run of a program must look like, whatever its input, and the seeded random inputs
 // that put it to the proof.
 #pragma once

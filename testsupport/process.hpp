@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The parkfee and tempclass developers
+//
+// SPDX-License-Identifier: MIT
+
 // Runs a program as its own process, the way a user's shell would, and collects what it shows.
 #pragma once
 

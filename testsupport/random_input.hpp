@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The parkfee and tempclass developers
+//
+// SPDX-License-Identifier: MIT
+
 // Seeded random inputs for robustness tests: runs of every kind of white space, signs, digits,
 // numbers at and past the 32-bit limits, leading zeros, bytes that are not text, words of every
 // length. The same seed always gives the same input, so a failure can be replayed.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The parkfee and tempclass developers
+//
+// SPDX-License-Identifier: MIT
+
 // tempclass under hostile input: whatever arrives, it answers or refuses cleanly, never anything else.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The parkfee and tempclass developers
+//
+// SPDX-License-Identifier: MIT
+
 // What a user of tempclass sees: the bytes on standard output and error, and the exit status.
 
 #include <gtest/gtest.h>
