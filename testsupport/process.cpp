@@ -129,7 +129,7 @@ pid_t spawn(const std::string& program, const Options& options, Pipe& in, Pipe& 
   std::transform(words.begin(), words.end(), argv.begin(), [](std::string& w) { return w.data(); });
 
   pid_t pid = 0;
-  check(::posix_spawn(&pid, program.c_str(), actions, &setup.attr_, argv.data(), environ), program.c_str());
+  check(::posix_spawnp(&pid, program.c_str(), actions, &setup.attr_, argv.data(), environ), program.c_str());
   in.read.reset();
   out.write.reset();
   err.write.reset();

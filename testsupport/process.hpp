@@ -32,9 +32,9 @@ struct Result {
   friend bool operator==(const Result&, const Result&) = default;
 };
 
-// Feeds `input` to the program's standard input while draining its standard output and error, so
-// that inputs and outputs of any size neither deadlock nor block. Input that the program leaves
-// unread is dropped when it exits.
+// Starts `program` (a path, or a name looked up in PATH) and feeds `input` to its standard input
+// while draining its standard output and error, so that inputs and outputs of any size neither
+// deadlock nor block. Input that the program leaves unread is dropped when it exits.
 Result run(const std::string& program, std::string_view input, const Options& options = {});
 
 // Shows bytes readably in failure messages: escapes what is not printable, and cuts long texts.

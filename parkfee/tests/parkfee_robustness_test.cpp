@@ -12,10 +12,11 @@
 #include "cases.hpp"
 #include "contract.hpp"
 #include "process.hpp"
+#include "program.hpp"
 
 namespace {
 
-const std::string program = PARKFEE_BIN;
+const std::string program = testsupport::program_under_test("PARKFEE_PROGRAM", PARKFEE_BIN);
 
 const testsupport::Contract contract{program,
                                      [](std::string_view out) {

@@ -11,6 +11,7 @@
 
 #include "cases.hpp"
 #include "process.hpp"
+#include "program.hpp"
 
 namespace {
 
@@ -19,7 +20,7 @@ using testsupport::case_name;
 using testsupport::Output;
 using testsupport::Result;
 
-const std::string program = PARKFEE_BIN;
+const std::string program = testsupport::program_under_test("PARKFEE_PROGRAM", PARKFEE_BIN);
 
 Result answer(const std::string& out) { return testsupport::printed(out); }
 Result refusal(const std::string& why) { return testsupport::refused("parkfee", why); }

@@ -14,10 +14,11 @@
 #include "cases.hpp"
 #include "contract.hpp"
 #include "process.hpp"
+#include "program.hpp"
 
 namespace {
 
-const std::string program = TEMPCLASS_BIN;
+const std::string program = testsupport::program_under_test("TEMPCLASS_PROGRAM", TEMPCLASS_BIN);
 
 // One of the grades, then media as "%d" writes it and a newline.
 bool is_grade_then_media(std::string_view out) {

@@ -1,0 +1,46 @@
+// SPDX-FileCopyrightText: 2026 The parkfee and tempclass developers
+//
+// SPDX-License-Identifier: MIT
+
+#include "program.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+namespace testsupport {
+namespace {
+
+class NameOnFailure : public testing::EmptyTestEventListener {
+ public:
+  NameOnFailure(const char* variable, std::string program) : variable_(variable), program_(std::move(program)) {}
+
+  void OnTestPartResult(const testing::TestPartResult& result) override {
+    if (result.failed()) {
+      std::printf("  program under test (%s): %s\n", variable_, program_.c_str());
+    }
+  }
+
+ private:
+  const char* variable_;
+  std::string program_;
+};
+
+}  // namespace
+
+std::string program_under_test(const char* variable, const char* built) {
+  const char* named = std::getenv(variable);
+  std::string program = named != nullptr && *named != '\0' ? named : built;
+  // Each test file of a suite asks; one notice per failure is enough. The framework owns its
+  // listeners and deletes them when the run ends.
+  static bool named_on_failure = false;
+  if (!std::exchange(named_on_failure, true)) {
+    testing::UnitTest::GetInstance()->listeners().Append(std::make_unique<NameOnFailure>(variable, program).release());
+  }
+  return program;
+}
+
+}  // namespace testsupport
