@@ -58,7 +58,12 @@ Read read_int(std::FILE* in, std::int32_t& value) {
     c = std::getc(in);
   }
   if (!is_digit(c)) {
-    return c == EOF ? at_eof(in, Read::not_integer) : Read::not_integer;
+    if (c == EOF) {
+      return at_eof(in, Read::not_integer);
+    }
+    // Left for whoever reads the input next, as scanf leaves it.
+    (void)std::ungetc(c, in);
+    return Read::not_integer;
   }
   constexpr std::int64_t largest = INT32_MAX;
   const std::int64_t limit = negative ? largest + 1 : largest;

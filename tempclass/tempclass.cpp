@@ -63,7 +63,12 @@ Read read_int(std::FILE* in, std::int32_t& value) {
     c = std::getc(in);
   }
   if (!is_digit(c)) {
-    return c == EOF ? at_eof(in, Read::not_integer) : Read::not_integer;
+    if (c == EOF) {
+      return at_eof(in, Read::not_integer);
+    }
+    // Left for whoever reads the input next, as scanf leaves it.
+    (void)std::ungetc(c, in);
+    return Read::not_integer;
   }
   constexpr std::int64_t largest = INT32_MAX;
   const std::int64_t limit = negative ? largest + 1 : largest;
@@ -106,6 +111,10 @@ Read read_word(std::FILE* in, std::array<char, size>& word) {
   }
   if (c == EOF && std::ferror(in) != 0) {
     return Read::failed;
+  }
+  if (is_space(c)) {
+    // The white space that ended the word is not part of it: it stays for whoever reads next.
+    (void)std::ungetc(c, in);
   }
   word[length] = '\0';
   return Read::ok;

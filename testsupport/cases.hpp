@@ -31,11 +31,17 @@ inline void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 inline std::string case_name(const testing::TestParamInfo<Case>& info) { return info.param.name; }
 
 // A run that succeeds: exactly these bytes on standard output, nothing on standard error.
-inline Result printed(std::string out) { return {std::move(out), "", 0}; }
+inline Result printed(std::string out) { return {std::move(out), "", 0, ""}; }
 
 // A run that fails: nothing on standard output, one diagnostic line, status 1.
 inline Result refused(std::string_view program, std::string_view why) {
-  return {"", std::string(program) + ": " + std::string(why) + "\n", 1};
+  return {"", std::string(program) + ": " + std::string(why) + "\n", 1, ""};
+}
+
+// The same run, from a regular file that still holds `unread` after the program has exited.
+inline Result leaving(Result result, std::string unread) {
+  result.unread = std::move(unread);
+  return result;
 }
 
 inline bool is_one_of(std::string_view text, const std::vector<std::string>& allowed) {

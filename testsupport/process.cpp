@@ -10,10 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <ostream>
 #include <system_error>
 #include <utility>
@@ -95,12 +98,94 @@ void check(int rc, const char* what) {
   }
 }
 
+// Writes all of `bytes` before the child runs. On a descriptor that cannot take them all at once
+// this fails (EAGAIN) instead of waiting for a reader that has not started.
+void write_now(const Fd& fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      fail("writing the input");
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// The child's standard input (-1 leaves it closed) and, for a pipe, the end the test feeds.
+struct Stdin {
+  Fd child;
+  Fd feed;
+};
+
+Stdin open_stdin(Input kind, std::string_view input) {
+  Stdin in;
+  switch (kind) {
+    case Input::pipe: {
+      Pipe p;
+      open_pipe(p);
+      in.child = std::move(p.read);
+      in.feed = std::move(p.write);
+      break;
+    }
+    case Input::closed:
+      break;
+    case Input::file: {
+      const char* tmp = std::getenv("TMPDIR");
+      std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/stdin-XXXXXX";
+      in.child = Fd(::mkostemp(path.data(), O_CLOEXEC));
+      if (in.child.get() < 0 || ::unlink(path.c_str()) != 0) {
+        fail("temporary input file");
+      }
+      write_now(in.child, input);
+      if (::lseek(in.child.get(), 0, SEEK_SET) != 0) {
+        fail("lseek");
+      }
+      break;
+    }
+    case Input::failing: {
+      std::array<int, 2> fds{};
+      if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds.data()) != 0) {
+        fail("socketpair");
+      }
+      in.child = Fd(fds[0]);
+      const Fd peer(fds[1]);
+      if (::fcntl(peer.get(), F_SETFL, O_NONBLOCK) != 0) {
+        fail("fcntl");
+      }
+      // A byte the peer never reads makes its close a reset: the child gets the input, then an error.
+      write_now(in.child, "x");
+      write_now(peer, input);
+      break;
+    }
+  }
+  return in;
+}
+
+// The bytes from `fd`'s offset to the end of its file.
+std::string rest_of(const Fd& fd) {
+  std::string rest;
+  std::array<char, 65536> buffer{};
+  ssize_t n = 0;
+  while ((n = ::read(fd.get(), buffer.data(), buffer.size())) != 0) {
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      fail("reading what was left unread");
+    }
+    rest.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+  return rest;
+}
+
 // Sets up the child's three standard streams as `options` asks and starts it.
-pid_t spawn(const std::string& program, const Options& options, Pipe& in, Pipe& out, Pipe& err) {
+pid_t spawn(const std::string& program, const Options& options, const Stdin& in, Pipe& out, Pipe& err) {
   SpawnSetup setup;
   auto* actions = &setup.actions_;
-  if (options.input == Input::pipe) {
-    check(::posix_spawn_file_actions_adddup2(actions, in.read.get(), STDIN_FILENO), "adddup2 stdin");
+  if (in.child.get() >= 0) {
+    check(::posix_spawn_file_actions_adddup2(actions, in.child.get(), STDIN_FILENO), "adddup2 stdin");
   } else {
     check(::posix_spawn_file_actions_addclose(actions, STDIN_FILENO), "addclose stdin");
   }
@@ -130,7 +215,6 @@ pid_t spawn(const std::string& program, const Options& options, Pipe& in, Pipe& 
 
   pid_t pid = 0;
   check(::posix_spawnp(&pid, program.c_str(), actions, &setup.attr_, argv.data(), environ), program.c_str());
-  in.read.reset();
   out.write.reset();
   err.write.reset();
   return pid;
@@ -173,28 +257,29 @@ int wait_for(pid_t pid) {
 
 Result run(const std::string& program, std::string_view input, const Options& options) {
   ignore_sigpipe();
-  Pipe in;
+  Stdin in = open_stdin(options.input, input);
   Pipe out;
   Pipe err;
-  if (options.input == Input::pipe) {
-    open_pipe(in);
-  }
   if (options.output == Output::pipe) {
     open_pipe(out);
   }
   open_pipe(err);
   const pid_t pid = spawn(program, options, in, out, err);
+  // The file's offset, shared with the child, is kept to read what the child left.
+  if (options.input != Input::file) {
+    in.child.reset();
+  }
 
-  if (in.write.get() >= 0 && ::fcntl(in.write.get(), F_SETFL, O_NONBLOCK) != 0) {
+  if (in.feed.get() >= 0 && ::fcntl(in.feed.get(), F_SETFL, O_NONBLOCK) != 0) {
     fail("fcntl");
   }
   if (input.empty()) {
-    in.write.reset();
+    in.feed.reset();
   }
   Result result;
   std::size_t sent = 0;
-  while (in.write.get() >= 0 || out.read.get() >= 0 || err.read.get() >= 0) {
-    std::array<pollfd, 3> fds{{{in.write.get(), POLLOUT, 0}, {out.read.get(), POLLIN, 0}, {err.read.get(), POLLIN, 0}}};
+  while (in.feed.get() >= 0 || out.read.get() >= 0 || err.read.get() >= 0) {
+    std::array<pollfd, 3> fds{{{in.feed.get(), POLLOUT, 0}, {out.read.get(), POLLIN, 0}, {err.read.get(), POLLIN, 0}}};
     if (::poll(fds.data(), fds.size(), -1) < 0) {
       if (errno == EINTR) {
         continue;
@@ -202,7 +287,7 @@ Result run(const std::string& program, std::string_view input, const Options& op
       fail("poll");
     }
     if (fds[0].revents != 0) {
-      feed(in.write, input, sent);
+      feed(in.feed, input, sent);
     }
     if (fds[1].revents != 0) {
       drain(out.read, result.out);
@@ -212,6 +297,9 @@ Result run(const std::string& program, std::string_view input, const Options& op
     }
   }
   result.status = wait_for(pid);
+  if (options.input == Input::file) {
+    result.unread = rest_of(in.child);
+  }
   return result;
 }
 
@@ -242,7 +330,11 @@ std::string visible(std::string_view bytes) {
 }
 
 void PrintTo(const Result& result, std::ostream* os) {
-  *os << "{out " << visible(result.out) << ", err " << visible(result.err) << ", status " << result.status << "}";
+  *os << "{out " << visible(result.out) << ", err " << visible(result.err) << ", status " << result.status;
+  if (!result.unread.empty()) {
+    *os << ", unread " << visible(result.unread);
+  }
+  *os << "}";
 }
 
 }  // namespace testsupport

@@ -14,8 +14,13 @@ namespace testsupport {
 
 // Where the child's standard output goes; the failing kinds prove that write errors are reported.
 enum class Output { pipe, dev_full, closed };
-// Where the child's standard input comes from.
-enum class Input { pipe, closed };
+// Where the child's standard input comes from:
+// - pipe: the input, fed while the child runs; what it leaves unread is lost, as in a shell pipeline;
+// - closed: no standard input at all, so the first read fails;
+// - file: a regular file holding the input; the run reports what the child left unread, which is
+//   what a program reading the same file next, as in `(parkfee; cat) < file`, would get;
+// - failing: a stream socket that delivers the input, then fails the next read (ECONNRESET).
+enum class Input { pipe, closed, file, failing };
 
 struct Options {
   std::vector<std::string> args{};
@@ -28,6 +33,8 @@ struct Result {
   std::string err;
   // The exit status, or 128 plus the signal number when a signal ended the child, as a shell says it.
   int status = 0;
+  // With Input::file, the bytes after the file offset the child left behind; else always empty.
+  std::string unread;
 
   friend bool operator==(const Result&, const Result&) = default;
 };

@@ -18,8 +18,8 @@ class NameOnFailure : public testing::EmptyTestEventListener {
  public:
   NameOnFailure(const char* variable, std::string program) : variable_(variable), program_(std::move(program)) {}
 
-  void OnTestPartResult(const testing::TestPartResult& result) override {
-    if (result.failed()) {
+  void OnTestEnd(const testing::TestInfo& test) override {
+    if (test.result() != nullptr && test.result()->Failed()) {
       std::printf("  program under test (%s): %s\n", variable_, program_.c_str());
     }
   }

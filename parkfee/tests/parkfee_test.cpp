@@ -57,7 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"LeadingZeros", "0001 000000000000000000000000000047", answer("67")},
                     Case{"LeadingZerosBeforeLargestInt", "1 00000000000000002147483647", answer("960")},
                     Case{"LettersEndTheNumber", "1 10abc", answer("67")},
-                    Case{"SignEndsTheNumber", "1 4-5", answer("67")}, Case{"HexIsNotRead", "1 0x10", answer(paga)},
+                    Case{"SignEndsTheNumber", "1 4-5", answer("67")},
+                    // The bytes just below '0' and just above '9' end a number like any other.
+                    Case{"SlashEndsTheNumber", "1 5/", answer("67")}, Case{"ColonEndsTheNumber", "1 5:", answer("67")},
+                    Case{"HexIsNotRead", "1 0x10", answer(paga)},
                     Case{"HoursRunIntoLetters", "7x 10", refusal("estacionamento: nao e um numero inteiro")},
                     Case{"RestOfInputIsNotRead", "1 48 garbage 4 \xff", answer("960")},
                     Case{"MegabyteOfWhiteSpace", std::string(1 << 20, ' ') + "1 4", answer("67")},
@@ -77,6 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SignThenSpace", "1 + 4", refusal("estacionamento: nao e um numero inteiro")},
         Case{"TwoSigns", "1 --4", refusal("estacionamento: nao e um numero inteiro")},
         Case{"Decimal", "1 .5", refusal("estacionamento: nao e um numero inteiro")},
+        Case{"SlashIsNoDigit", "1 /", refusal("estacionamento: nao e um numero inteiro")},
+        Case{"ColonIsNoDigit", "1 :", refusal("estacionamento: nao e um numero inteiro")},
+        Case{"SlashAfterSign", "-/ 4", refusal("horas: nao e um numero inteiro")},
         Case{"NulByte",
              std::string("1 \0"
                          "4",
@@ -86,6 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"HoursTooLarge", "2147483648 4", refusal("horas: fora do intervalo de 32 bits")},
         Case{"JustAboveLargest", "1 2147483648", refusal("estacionamento: fora do intervalo de 32 bits")},
         Case{"JustBelowSmallest", "1 -2147483649", refusal("estacionamento: fora do intervalo de 32 bits")},
+        Case{"LargestIntThenADigit", "1 21474836470", refusal("estacionamento: fora do intervalo de 32 bits")},
+        Case{"SmallestIntThenADigit", "-21474836480 1", refusal("horas: fora do intervalo de 32 bits")},
         Case{"ZerosDoNotHideSize", "1 -0000002147483649", refusal("estacionamento: fora do intervalo de 32 bits")},
         Case{"ManyDigits", "1 " + std::string(100, '9'), refusal("estacionamento: fora do intervalo de 32 bits")}),
     case_name);
@@ -104,6 +112,40 @@ TEST_P(FailingOutput, ClosedOutputIsReported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryAnswer, FailingOutput, testing::Values("1 2", "1 10", "1 100"));
+
+// Standard input that breaks part-way: what was read must not pass for a whole number, nor the
+// error for the end of the input. Once the answer is known, nothing more is read to fail.
+class FailingInput : public testing::TestWithParam<Case> {};
+
+TEST_P(FailingInput, IsReportedWhereItStrikes) {
+  EXPECT_EQ(testsupport::run(program, GetParam().input, {.input = testsupport::Input::failing}), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterSomeInput, FailingInput,
+                         testing::Values(Case{"InsideHoras", "1", refusal("horas: erro de leitura")},
+                                         Case{"BeforeEstacionamento", "1 ", refusal("estacionamento: erro de leitura")},
+                                         Case{"InsideEstacionamento", "1 4",
+                                              refusal("estacionamento: erro de leitura")},
+                                         Case{"AfterTheAnswerIsKnown", "1 4 ", answer("67")}),
+                         case_name);
+
+// From a regular file, the program takes only what it needs: the next reader of the same file, as
+// in `(parkfee; cat) < file`, gets the rest, from the byte that ended the second number.
+class FromFile : public testing::TestWithParam<Case> {};
+
+TEST_P(FromFile, LeavesTheRestUnread) {
+  EXPECT_EQ(testsupport::run(program, GetParam().input, {.input = testsupport::Input::file}), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rest, FromFile,
+    testing::Values(Case{"AfterSpace", "1 10 rest\n", testsupport::leaving(answer("67"), " rest\n")},
+                    Case{"AfterLetters", "1 10abc", testsupport::leaving(answer("67"), "abc")},
+                    Case{"AfterNewlines", "0 2\n\n", testsupport::leaving(answer(paga), "\n\n")},
+                    Case{"Nothing", "1 48", answer("960")},
+                    Case{"FromTheRefusedToken", "1 x rest",
+                         testsupport::leaving(refusal("estacionamento: nao e um numero inteiro"), "x rest")}),
+    case_name);
 
 TEST(ParkfeeInput, ClosedInputIsAReadError) {
   EXPECT_EQ(testsupport::run(program, "", {.input = testsupport::Input::closed}), refusal("horas: erro de leitura"));

@@ -61,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"OddMinimumTruncates", "7 0 porto", answer("classificacaod3\n")},
                     Case{"NegativeMinimumTruncatesTowardZero", "-7 0 porto", answer("classificacaod-3\n")},
                     Case{"MinusOneHalvesToZero", "-1 0 porto", answer("classificacaod0\n")},
+                    Case{"MediaOfMinusOne", "-3 0 porto", answer("classificacaod-1\n")},
                     Case{"BothNegative", "-3 -9 porto", answer("classificacaoa+\n-10\n")},
                     Case{"MinimumAloneReachesTop", "70 0 porto", answer("classificacaoa+\n35\n")},
                     Case{"LargestInputsPass32Bits", "2147483647 2147483647 x", answer("erro3221225470\n")},
@@ -75,6 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"PlusSigns", "+10 +20 lisboa", answer("classificacaob25\n")},
                     Case{"LeadingZeros", "00010 0000000000000000000020 lisboa", answer("classificacaob25\n")},
                     Case{"WordFollowsDigitsDirectly", "10 20lisboa", answer("classificacaob25\n")},
+                    // The bytes just below '0' and just above '9' end a number, and may begin the word.
+                    Case{"SlashEndsTheNumber", "0 5/", answer("classificacaod5\n")},
+                    Case{"ColonEndsTheNumber", "0 5: faro", answer("classificacaod5\n")},
                     Case{"WordMayLookLikeANumber", "10 20 -5", answer("classificacaob25\n")},
                     Case{"WordOfAnyBytes", "10 20 s\xc3\xa3o", answer("classificacaob25\n")},
                     Case{"WordWithNulAndHighBytes", std::string("10 20 a\0\xff\x01z", 11),
@@ -91,21 +95,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     BadInput, Tempclass,
-    testing::Values(Case{"Empty", "", refusal("valorminimo: a entrada terminou")},
-                    Case{"OnlyWhiteSpace", " \n\t\r\n", refusal("valorminimo: a entrada terminou")},
-                    Case{"OneNumber", "10", refusal("valormaximo: a entrada terminou")},
-                    Case{"NoCity", "10 20", refusal("cidade: a entrada terminou")},
-                    Case{"NoCityBeforeWhiteSpace", "10 20 \n\t ", refusal("cidade: a entrada terminou")},
-                    Case{"MinimumIsWord", "lisboa 10 20", refusal("valorminimo: nao e um numero inteiro")},
-                    Case{"MaximumIsWord", "10 lisboa", refusal("valormaximo: nao e um numero inteiro")},
-                    Case{"MinimumRunsIntoLetters", "10x 20 lisboa", refusal("valormaximo: nao e um numero inteiro")},
-                    Case{"LoneSign", "10 - lisboa", refusal("valormaximo: nao e um numero inteiro")},
-                    Case{"SignAtEnd", "10 +", refusal("valormaximo: nao e um numero inteiro")},
-                    Case{"Decimal", "1.5 20 lisboa", refusal("valormaximo: nao e um numero inteiro")},
-                    Case{"MinimumTooLarge", "2147483648 0 x", refusal("valorminimo: fora do intervalo de 32 bits")},
-                    Case{"MaximumTooSmall", "0 -2147483649 x", refusal("valormaximo: fora do intervalo de 32 bits")},
-                    Case{"ManyDigits", std::string(100, '9') + " 0 x",
-                         refusal("valorminimo: fora do intervalo de 32 bits")}),
+    testing::Values(
+        Case{"Empty", "", refusal("valorminimo: a entrada terminou")},
+        Case{"OnlyWhiteSpace", " \n\t\r\n", refusal("valorminimo: a entrada terminou")},
+        Case{"OneNumber", "10", refusal("valormaximo: a entrada terminou")},
+        Case{"NoCity", "10 20", refusal("cidade: a entrada terminou")},
+        Case{"NoCityBeforeWhiteSpace", "10 20 \n\t ", refusal("cidade: a entrada terminou")},
+        Case{"MinimumIsWord", "lisboa 10 20", refusal("valorminimo: nao e um numero inteiro")},
+        Case{"MaximumIsWord", "10 lisboa", refusal("valormaximo: nao e um numero inteiro")},
+        Case{"MinimumRunsIntoLetters", "10x 20 lisboa", refusal("valormaximo: nao e um numero inteiro")},
+        Case{"LoneSign", "10 - lisboa", refusal("valormaximo: nao e um numero inteiro")},
+        Case{"SignAtEnd", "10 +", refusal("valormaximo: nao e um numero inteiro")},
+        Case{"Decimal", "1.5 20 lisboa", refusal("valormaximo: nao e um numero inteiro")},
+        Case{"SlashIsNoDigit", "/ 0 faro", refusal("valorminimo: nao e um numero inteiro")},
+        Case{"ColonIsNoDigit", "0 : faro", refusal("valormaximo: nao e um numero inteiro")},
+        Case{"ColonAfterSign", "0 +: faro", refusal("valormaximo: nao e um numero inteiro")},
+        Case{"MinimumTooLarge", "2147483648 0 x", refusal("valorminimo: fora do intervalo de 32 bits")},
+        Case{"MaximumTooSmall", "0 -2147483649 x", refusal("valormaximo: fora do intervalo de 32 bits")},
+        Case{"LargestIntThenADigit", "21474836470 0 x", refusal("valorminimo: fora do intervalo de 32 bits")},
+        Case{"SmallestIntThenADigit", "0 -21474836480 x", refusal("valormaximo: fora do intervalo de 32 bits")},
+        Case{"ManyDigits", std::string(100, '9') + " 0 x", refusal("valorminimo: fora do intervalo de 32 bits")}),
     case_name);
 
 // A failed write must never look like success, on either shape of answer.
@@ -122,6 +131,46 @@ TEST_P(FailingOutput, ClosedOutputIsReported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryShape, FailingOutput, testing::Values("10 20 lisboa", "0 35 x", "0 99 x"));
+
+// Standard input that breaks part-way: what was read must not pass for a whole token, nor the error
+// for the end of the input. Once the city name is taken, nothing more is read to fail.
+class FailingInput : public testing::TestWithParam<Case> {};
+
+TEST_P(FailingInput, IsReportedWhereItStrikes) {
+  EXPECT_EQ(testsupport::run(program, GetParam().input, {.input = testsupport::Input::failing}), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterSomeInput, FailingInput,
+                         testing::Values(Case{"InsideValorminimo", "10", refusal("valorminimo: erro de leitura")},
+                                         Case{"InsideValormaximo", "10 20", refusal("valormaximo: erro de leitura")},
+                                         Case{"BeforeCidade", "10 20 ", refusal("cidade: erro de leitura")},
+                                         Case{"InsideCidade", "10 20 abc", refusal("cidade: erro de leitura")},
+                                         Case{"AfterTheWord", "10 20 abc ", answer("classificacaob25\n")},
+                                         Case{"AfterAllThatIsKept", "10 20 abcdefghijklmn",
+                                              answer("classificacaob25\n")}),
+                         case_name);
+
+// From a regular file, the program takes only what it needs: the next reader of the same file, as
+// in `(tempclass; cat) < file`, gets the rest, from the byte that ended the city name or from the
+// fifteenth byte of a longer one.
+class FromFile : public testing::TestWithParam<Case> {};
+
+TEST_P(FromFile, LeavesTheRestUnread) {
+  EXPECT_EQ(testsupport::run(program, GetParam().input, {.input = testsupport::Input::file}), GetParam().expected);
+}
+
+const Result b25 = answer("classificacaob25\n");
+
+INSTANTIATE_TEST_SUITE_P(
+    Rest, FromFile,
+    testing::Values(Case{"AfterTheWord", "10 20 lisboa porto\n", testsupport::leaving(b25, " porto\n")},
+                    Case{"AfterANewline", "10 20\nlisboa\n", testsupport::leaving(b25, "\n")},
+                    Case{"AfterFourteenBytes", "10 20 abcdefghijklmn rest", testsupport::leaving(b25, " rest")},
+                    Case{"PastFourteenBytes", "10 20 abcdefghijklmnopq", testsupport::leaving(b25, "opq")},
+                    Case{"Nothing", "10 20 lisboa", b25},
+                    Case{"FromTheRefusedToken", "10 x 20",
+                         testsupport::leaving(refusal("valormaximo: nao e um numero inteiro"), "x 20")}),
+    case_name);
 
 TEST(TempclassInput, ClosedInputIsAReadError) {
   EXPECT_EQ(testsupport::run(program, "", {.input = testsupport::Input::closed}),
