@@ -6,13 +6,13 @@
 # own tools, as debhelper would: strip the programs, compress the manual pages, add the copyright
 # file and the changelog, write the control file with dpkg-shlibdeps's Depends, build with
 # dpkg-deb. CPack's DEB generator is not used because it stamps every member and the archive
-# itself with the clock and takes folder modes from the umask; dpkg-deb takes owners from
+# itself with the clock and takes modes from the umask; dpkg-deb takes owners from
 # --root-owner-group, the archive's time from SOURCE_DATE_EPOCH, and sorts its members by name,
 # so only file modes and times are left to set here.
 #
-# The time is SOURCE_DATE_EPOCH when it is set, else the last commit's (what reproducible-build
-# tools set it to), else, outside a git checkout, the latest changelog entry's (what
-# dpkg-buildpackage sets it to).
+# The time is SOURCE_DATE_EPOCH when it is set, else the last commit's, so that a plain
+# `cmake --workflow --preset package` is reproducible too, else, outside a git checkout (an
+# exported tarball), the latest changelog entry's, as dpkg-buildpackage would set it.
 
 cmake_minimum_required(VERSION 3.25)
 
