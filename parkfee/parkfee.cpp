@@ -7,11 +7,10 @@
 // Only the parking value decides the answer; the hours are read so that the parking value is the
 // second integer of the input, and are otherwise never looked at.
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
 
 namespace {
 
@@ -40,68 +39,68 @@ bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' ||
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 // The end of input and a failing read both come back as EOF; only the stream tells them apart.
-Read at_eof(std::FILE* in, Read otherwise) { return std::ferror(in) != 0 ? Read::failed : otherwise; }
+Read at_eof(FILE* in, Read otherwise) { return ferror(in) != 0 ? Read::failed : otherwise; }
 
 // Reads one integer by the rules of scanf's "%d", but says why when there is none: leaving the value
 // unset would print an answer that looks valid. Digits past the 32-bit range are still taken, so a
 // number is judged whole however long it is, in constant memory.
-Read read_int(std::FILE* in, std::int32_t& value) {
-  int c = std::getc(in);
+Read read_int(FILE* in, int32_t& value) {
+  int c = getc(in);
   while (is_space(c)) {
-    c = std::getc(in);
+    c = getc(in);
   }
   if (c == EOF) {
     return at_eof(in, Read::ended);
   }
   const bool negative = c == '-';
   if (c == '+' || c == '-') {
-    c = std::getc(in);
+    c = getc(in);
   }
   if (!is_digit(c)) {
     if (c == EOF) {
       return at_eof(in, Read::not_integer);
     }
     // Left for whoever reads the input next, as scanf leaves it.
-    (void)std::ungetc(c, in);
+    (void)ungetc(c, in);
     return Read::not_integer;
   }
-  constexpr std::int64_t largest = INT32_MAX;
-  const std::int64_t limit = negative ? largest + 1 : largest;
-  std::int64_t magnitude = 0;
-  for (; is_digit(c); c = std::getc(in)) {
+  constexpr int64_t largest = INT32_MAX;
+  const int64_t limit = negative ? largest + 1 : largest;
+  int64_t magnitude = 0;
+  for (; is_digit(c); c = getc(in)) {
     if (magnitude <= limit) {
       magnitude = magnitude * 10 + (c - '0');
     }
   }
-  if (c == EOF && std::ferror(in) != 0) {
+  if (c == EOF && ferror(in) != 0) {
     return Read::failed;
   }
   if (c != EOF) {
     // One character pushed back after a read is always accepted.
-    (void)std::ungetc(c, in);
+    (void)ungetc(c, in);
   }
   if (magnitude > limit) {
     return Read::out_of_range;
   }
-  value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+  value = static_cast<int32_t>(negative ? -magnitude : magnitude);
   return Read::ok;
 }
 
-bool read_named(const char* name, std::int32_t& value) {
+bool read_named(const char* name, int32_t& value) {
   const Read r = read_int(stdin, value);
   if (r != Read::ok) {
     // Should standard error fail as well, the exit status is all that is left to tell.
-    (void)std::fprintf(stderr, "parkfee: %s: %s\n", name, reason(r));
+    (void)fprintf(stderr, "parkfee: %s: %s\n", name, reason(r));
   }
   return r == Read::ok;
 }
 
 // Writes `value` in decimal exactly as "%d" would. printf's code alone would add about 130 KiB to
 // the peak memory of a run, more than all the rest of the program adds to a do-nothing one.
-bool put_decimal(std::int32_t value, std::FILE* out) {
-  std::array<char, 11> text{};  // the sign and the 10 digits of the largest 32-bit magnitude
-  std::size_t start = text.size();
-  std::uint32_t magnitude = value < 0 ? 0 - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+bool put_decimal(int32_t value, FILE* out) {
+  char text[11] = {};  // the sign and the 10 digits of the largest 32-bit magnitude
+  size_t start = sizeof text;
+  uint32_t magnitude = value < 0 ? 0 - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
   do {
     text[--start] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
@@ -109,33 +108,33 @@ bool put_decimal(std::int32_t value, std::FILE* out) {
   if (value < 0) {
     text[--start] = '-';
   }
-  const std::size_t length = text.size() - start;
-  return std::fwrite(&text[start], 1, length, out) == length;
+  const size_t length = sizeof text - start;
+  return fwrite(&text[start], 1, length, out) == length;
 }
 
 // stdio would allocate its buffers on first use; static ones spare the allocator's start-up too.
-std::array<char, BUFSIZ> input_buffer;
-std::array<char, BUFSIZ> output_buffer;
+char input_buffer[BUFSIZ];
+char output_buffer[BUFSIZ];
 
 }  // namespace
 
 int main() {
   // Before any other use of the streams, as setvbuf requires; were it refused, stdio would only
   // fall back to buffers of its own.
-  (void)std::setvbuf(stdin, input_buffer.data(), _IOFBF, input_buffer.size());
-  (void)std::setvbuf(stdout, output_buffer.data(), _IOFBF, output_buffer.size());
-  std::int32_t horas = 0;
-  std::int32_t estacionamento = 0;
+  (void)setvbuf(stdin, input_buffer, _IOFBF, sizeof input_buffer);
+  (void)setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
+  int32_t horas = 0;
+  int32_t estacionamento = 0;
   if (!read_named("horas", horas) || !read_named("estacionamento", estacionamento)) {
     return EXIT_FAILURE;
   }
-  const std::int32_t valorapagar = 67;
-  const std::int32_t valorapagar1 = 960;
+  const int32_t valorapagar = 67;
+  const int32_t valorapagar1 = 960;
 
   // The band starts at 4: a value of exactly 3 is charged like 48 and above.
   bool written = false;
   if (estacionamento <= 2) {
-    written = std::fputs("paga 3 euros", stdout) >= 0;
+    written = fputs("paga 3 euros", stdout) >= 0;
   } else if (estacionamento > 3 && estacionamento <= 47) {
     written = put_decimal(valorapagar, stdout);
   } else {
@@ -144,8 +143,8 @@ int main() {
 
   // The answer has no newline, so it sits in the buffer until the flush; a write that fails must
   // not end in success.
-  if (!written || std::fflush(stdout) != 0) {
-    (void)std::fputs("parkfee: erro ao escrever na saida padrao\n", stderr);
+  if (!written || fflush(stdout) != 0) {
+    (void)fputs("parkfee: erro ao escrever na saida padrao\n", stderr);
     return EXIT_FAILURE;
   }
   return EXIT_SUCCESS;

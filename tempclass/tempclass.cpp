@@ -7,11 +7,10 @@
 // The temperature graded is media, the one the program computes: minimum / 2 + maximum. The city
 // name is read, so that it stands in the input where users put it, and is otherwise not used.
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
 
 namespace {
 
@@ -40,12 +39,12 @@ bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' ||
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 // The end of input and a failing read both come back as EOF; only the stream tells them apart.
-Read at_eof(std::FILE* in, Read otherwise) { return std::ferror(in) != 0 ? Read::failed : otherwise; }
+Read at_eof(FILE* in, Read otherwise) { return ferror(in) != 0 ? Read::failed : otherwise; }
 
-int skip_space(std::FILE* in) {
-  int c = std::getc(in);
+int skip_space(FILE* in) {
+  int c = getc(in);
   while (is_space(c)) {
-    c = std::getc(in);
+    c = getc(in);
   }
   return c;
 }
@@ -53,77 +52,77 @@ int skip_space(std::FILE* in) {
 // Reads one integer by the rules of scanf's "%d", but says why when there is none: leaving the value
 // unset would print an answer that looks valid. Digits past the 32-bit range are still taken, so a
 // number is judged whole however long it is, in constant memory.
-Read read_int(std::FILE* in, std::int32_t& value) {
+Read read_int(FILE* in, int32_t& value) {
   int c = skip_space(in);
   if (c == EOF) {
     return at_eof(in, Read::ended);
   }
   const bool negative = c == '-';
   if (c == '+' || c == '-') {
-    c = std::getc(in);
+    c = getc(in);
   }
   if (!is_digit(c)) {
     if (c == EOF) {
       return at_eof(in, Read::not_integer);
     }
     // Left for whoever reads the input next, as scanf leaves it.
-    (void)std::ungetc(c, in);
+    (void)ungetc(c, in);
     return Read::not_integer;
   }
-  constexpr std::int64_t largest = INT32_MAX;
-  const std::int64_t limit = negative ? largest + 1 : largest;
-  std::int64_t magnitude = 0;
-  for (; is_digit(c); c = std::getc(in)) {
+  constexpr int64_t largest = INT32_MAX;
+  const int64_t limit = negative ? largest + 1 : largest;
+  int64_t magnitude = 0;
+  for (; is_digit(c); c = getc(in)) {
     if (magnitude <= limit) {
       magnitude = magnitude * 10 + (c - '0');
     }
   }
-  if (c == EOF && std::ferror(in) != 0) {
+  if (c == EOF && ferror(in) != 0) {
     return Read::failed;
   }
   if (c != EOF) {
     // One character pushed back after a read is always accepted; it may begin the city name.
-    (void)std::ungetc(c, in);
+    (void)ungetc(c, in);
   }
   if (magnitude > limit) {
     return Read::out_of_range;
   }
-  value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+  value = static_cast<int32_t>(negative ? -magnitude : magnitude);
   return Read::ok;
 }
 
 // Reads one word as scanf's "%s" would, but keeps only what fits with its NUL and stops reading
 // there: the rest of a longer word is never used, so it is neither stored nor read.
-template <std::size_t size>
-Read read_word(std::FILE* in, std::array<char, size>& word) {
+template <size_t size>
+Read read_word(FILE* in, char (&word)[size]) {
   static_assert(size > 1);
   int c = skip_space(in);
   if (c == EOF) {
     return at_eof(in, Read::ended);
   }
-  std::size_t length = 0;
+  size_t length = 0;
   while (c != EOF && !is_space(c)) {
     word[length++] = static_cast<char>(c);
     if (length == size - 1) {
       break;
     }
-    c = std::getc(in);
+    c = getc(in);
   }
-  if (c == EOF && std::ferror(in) != 0) {
+  if (c == EOF && ferror(in) != 0) {
     return Read::failed;
   }
   if (is_space(c)) {
     // The white space that ended the word is not part of it: it stays for whoever reads next.
-    (void)std::ungetc(c, in);
+    (void)ungetc(c, in);
   }
   word[length] = '\0';
   return Read::ok;
 }
 
 // Should standard error fail as well, the exit status is all that is left to tell.
-void report(const char* name, Read r) { (void)std::fprintf(stderr, "tempclass: %s: %s\n", name, reason(r)); }
+void report(const char* name, Read r) { (void)fprintf(stderr, "tempclass: %s: %s\n", name, reason(r)); }
 
-bool read_named(const char* name, std::int32_t& value) {
+bool read_named(const char* name, int32_t& value) {
   const Read r = read_int(stdin, value);
   if (r != Read::ok) {
     report(name, r);
@@ -133,10 +132,10 @@ bool read_named(const char* name, std::int32_t& value) {
 
 // Writes `value` in decimal exactly as "%d" would. printf's code alone would add about 130 KiB to
 // the peak memory of a run, more than all the rest of the program adds to a do-nothing one.
-bool put_decimal(std::int64_t value, std::FILE* out) {
-  std::array<char, 20> text{};  // the sign and the 19 digits of the largest 64-bit magnitude
-  std::size_t start = text.size();
-  std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+bool put_decimal(int64_t value, FILE* out) {
+  char text[20] = {};  // the sign and the 19 digits of the largest 64-bit magnitude
+  size_t start = sizeof text;
+  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   do {
     text[--start] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
@@ -144,24 +143,24 @@ bool put_decimal(std::int64_t value, std::FILE* out) {
   if (value < 0) {
     text[--start] = '-';
   }
-  const std::size_t length = text.size() - start;
-  return std::fwrite(&text[start], 1, length, out) == length;
+  const size_t length = sizeof text - start;
+  return fwrite(&text[start], 1, length, out) == length;
 }
 
 // stdio would allocate its buffers on first use; static ones spare the allocator's start-up too.
-std::array<char, BUFSIZ> input_buffer;
-std::array<char, BUFSIZ> output_buffer;
+char input_buffer[BUFSIZ];
+char output_buffer[BUFSIZ];
 
 }  // namespace
 
 int main() {
   // Before any other use of the streams, as setvbuf requires; were it refused, stdio would only
   // fall back to buffers of its own.
-  (void)std::setvbuf(stdin, input_buffer.data(), _IOFBF, input_buffer.size());
-  (void)std::setvbuf(stdout, output_buffer.data(), _IOFBF, output_buffer.size());
-  std::int32_t valorminimo = 0;
-  std::int32_t valormaximo = 0;
-  std::array<char, 15> cidade{};
+  (void)setvbuf(stdin, input_buffer, _IOFBF, sizeof input_buffer);
+  (void)setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
+  int32_t valorminimo = 0;
+  int32_t valormaximo = 0;
+  char cidade[15] = {};
   if (!read_named("valorminimo", valorminimo) || !read_named("valormaximo", valormaximo)) {
     return EXIT_FAILURE;
   }
@@ -172,8 +171,8 @@ int main() {
 
   // Only the minimum is halved, truncating toward zero. Two 32-bit inputs can give a media past
   // 32 bits, so it is computed, graded and printed in 64.
-  const std::int64_t media = std::int64_t{valorminimo} / 2 + valormaximo;
-  const std::int64_t temperatura = media;
+  const int64_t media = int64_t{valorminimo} / 2 + valormaximo;
+  const int64_t temperatura = media;
 
   // The bands leave gaps (-10, 10 and 11, 20 and 21, 30 and 31, 35 to 40) that fall to the top
   // grade; only that grade ends its line, so media stands on a line of its own after it.
@@ -191,9 +190,9 @@ int main() {
   }
 
   // A write that fails must not end in success.
-  const bool written = std::fputs(grade, stdout) >= 0 && put_decimal(media, stdout) && std::fputc('\n', stdout) != EOF;
-  if (!written || std::fflush(stdout) != 0) {
-    (void)std::fputs("tempclass: erro ao escrever na saida padrao\n", stderr);
+  const bool written = fputs(grade, stdout) >= 0 && put_decimal(media, stdout) && fputc('\n', stdout) != EOF;
+  if (!written || fflush(stdout) != 0) {
+    (void)fputs("tempclass: erro ao escrever na saida padrao\n", stderr);
     return EXIT_FAILURE;
   }
   return EXIT_SUCCESS;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "process.hpp"
+#include "program.hpp"
 
 namespace testsupport {
 
@@ -30,12 +31,13 @@ inline void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 inline std::string case_name(const testing::TestParamInfo<Case>& info) { return info.param.name; }
 
-// A run that succeeds: exactly these bytes on standard output, nothing on standard error.
-inline Result printed(std::string out) { return {std::move(out), "", 0, ""}; }
+// A run that succeeds: exactly these bytes on standard output (with the program's newlines),
+// nothing on standard error.
+inline Result printed(std::string_view out) { return {as_written(out), "", 0, ""}; }
 
 // A run that fails: nothing on standard output, one diagnostic line, status 1.
 inline Result refused(std::string_view program, std::string_view why) {
-  return {"", std::string(program) + ": " + std::string(why) + "\n", 1, ""};
+  return {"", as_written(std::string(program) + ": " + std::string(why) + "\n"), 1, ""};
 }
 
 // The same run, from a regular file that still holds `unread` after the program has exited.
@@ -43,6 +45,12 @@ inline Result leaving(Result result, std::string unread) {
   result.unread = std::move(unread);
   return result;
 }
+
+// Windows' C runtime keeps the input it read ahead when the program exits, and does not move the
+// file back to the first byte left unread: there the next reader gets nothing of it.
+inline bool unread_input_is_lost(const Result& expected) { return windows_program() && !expected.unread.empty(); }
+inline constexpr const char* unread_input_lost =
+    "Windows' C runtime does not give unread input back to the file at exit";
 
 inline bool is_one_of(std::string_view text, const std::vector<std::string>& allowed) {
   return std::find(allowed.begin(), allowed.end(), text) != allowed.end();

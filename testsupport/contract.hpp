@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 
 #include "cases.hpp"
 #include "process.hpp"
+#include "program.hpp"
 #include "random_input.hpp"
 
 namespace testsupport {
@@ -29,7 +31,9 @@ struct Contract {
 };
 
 inline testing::AssertionResult answers_or_refuses(const Contract& contract, const Result& r) {
-  const bool answered = r.status == 0 && contract.is_answer(r.out) && r.err.empty();
+  // An answer is judged in "\n" newlines, once each newline is known to be the program's own.
+  const std::string meant = as_meant(r.out);
+  const bool answered = r.status == 0 && as_written(meant) == r.out && contract.is_answer(meant) && r.err.empty();
   const bool refusal = r.status == 1 && r.out.empty() && is_one_of(r.err, contract.refusals);
   if (answered || refusal) {
     return testing::AssertionSuccess();
@@ -41,10 +45,19 @@ inline testing::AssertionResult answers_or_refuses(const Contract& contract, con
 constexpr std::size_t random_shards = 20;
 constexpr std::size_t inputs_per_shard = 150;
 
+// How many of each shard's inputs to run: all of them, or the first TEST_INPUTS_PER_SHARD (1 to
+// 150) where each run costs more, as under wine. The inputs run are always the same ones.
+inline std::size_t inputs_to_run() {
+  const char* text = std::getenv("TEST_INPUTS_PER_SHARD");
+  const std::size_t n = text != nullptr ? std::strtoull(text, nullptr, 10) : 0;
+  return n >= 1 && n <= inputs_per_shard ? n : inputs_per_shard;
+}
+
 // Runs one shard of random inputs, stopping at the first that breaks the contract; the failure
 // names the TEST_SEED that replays it as the first input of shard 0.
 inline void check_random_shard(const Contract& contract, std::size_t shard) {
-  for (std::size_t i = 0; i < inputs_per_shard && !testing::Test::HasFailure(); ++i) {
+  const std::size_t inputs = inputs_to_run();
+  for (std::size_t i = 0; i < inputs && !testing::Test::HasFailure(); ++i) {
     const std::uint64_t seed = base_seed() + shard * inputs_per_shard + i;
     const std::string input = random_input(seed);
     EXPECT_TRUE(answers_or_refuses(contract, run(contract.program, input)))

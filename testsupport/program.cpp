@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 namespace testsupport {
@@ -41,6 +42,35 @@ std::string program_under_test(const char* variable, const char* built) {
     testing::UnitTest::GetInstance()->listeners().Append(std::make_unique<NameOnFailure>(variable, program).release());
   }
   return program;
+}
+
+bool windows_program() {
+  static const bool windows = [] {
+    const char* system = std::getenv("TEST_PROGRAM_SYSTEM");
+    return system != nullptr && std::string_view(system) == "windows";
+  }();
+  return windows;
+}
+
+std::string as_written(std::string_view text) {
+  std::string written;
+  for (const char c : text) {
+    if (c == '\n' && windows_program()) {
+      written += '\r';
+    }
+    written += c;
+  }
+  return written;
+}
+
+std::string as_meant(std::string_view written) {
+  std::string text;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (!(windows_program() && written.substr(i, 2) == "\r\n")) {
+      text += written[i];
+    }
+  }
+  return text;
 }
 
 }  // namespace testsupport

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace testsupport {
 
@@ -13,5 +14,17 @@ namespace testsupport {
 // a name looked up in PATH), else `built`. Every failing test then says which program it ran, since
 // a suite may be run against an installed, packaged or cross-built program.
 std::string program_under_test(const char* variable, const char* built);
+
+// Whether the programs under test are Windows builds, as TEST_PROGRAM_SYSTEM=windows says (set by
+// testsupport/under-wine, which runs them under wine). Their C runtime writes each "\n" to standard
+// output and error as "\r\n": printed() and refused() in cases.hpp and the random-input contract
+// expect it so. A case that cannot hold on Windows is skipped, with its reason.
+bool windows_program();
+
+// `text` as the program under test writes it: each "\n" as its newline.
+std::string as_written(std::string_view text);
+
+// The inverse of as_written: what the program meant by `written`, each of its newlines as "\n".
+std::string as_meant(std::string_view written);
 
 }  // namespace testsupport

@@ -156,6 +156,9 @@ INSTANTIATE_TEST_SUITE_P(AfterSomeInput, FailingInput,
 class FromFile : public testing::TestWithParam<Case> {};
 
 TEST_P(FromFile, LeavesTheRestUnread) {
+  if (testsupport::unread_input_is_lost(GetParam().expected)) {
+    GTEST_SKIP() << testsupport::unread_input_lost;
+  }
   EXPECT_EQ(testsupport::run(program, GetParam().input, {.input = testsupport::Input::file}), GetParam().expected);
 }
 
