@@ -46,11 +46,15 @@ inline Result leaving(Result result, std::string unread) {
   return result;
 }
 
-// Windows' C runtime keeps the input it read ahead when the program exits, and does not move the
-// file back to the first byte left unread: there the next reader gets nothing of it.
-inline bool unread_input_is_lost(const Result& expected) { return windows_program() && !expected.unread.empty(); }
-inline constexpr const char* unread_input_lost =
-    "Windows' C runtime does not give unread input back to the file at exit";
+// Runs `c`, its standard input of the kind `input`, and expects what the case says a user sees.
+// Windows' C runtime keeps the input it read ahead when the program exits, and does not move a
+// file back to the first byte left unread: there a case that expects unread input is skipped.
+inline void check(const std::string& program, const Case& c, Input input = Input::pipe) {
+  if (windows_program() && !c.expected.unread.empty()) {
+    GTEST_SKIP() << "Windows' C runtime does not give unread input back to the file at exit";
+  }
+  EXPECT_EQ(run(program, c.input, {.input = input}), c.expected);
+}
 
 inline bool is_one_of(std::string_view text, const std::vector<std::string>& allowed) {
   return std::find(allowed.begin(), allowed.end(), text) != allowed.end();

@@ -27,7 +27,7 @@ Result refusal(const std::string& why) { return testsupport::refused("parkfee", 
 
 class Parkfee : public testing::TestWithParam<Case> {};
 
-TEST_P(Parkfee, PrintsExactly) { EXPECT_EQ(testsupport::run(program, GetParam().input), GetParam().expected); }
+TEST_P(Parkfee, PrintsExactly) { testsupport::check(program, GetParam()); }
 
 const std::string paga = "paga 3 euros";
 
@@ -117,9 +117,7 @@ INSTANTIATE_TEST_SUITE_P(EveryAnswer, FailingOutput, testing::Values("1 2", "1 1
 // error for the end of the input. Once the answer is known, nothing more is read to fail.
 class FailingInput : public testing::TestWithParam<Case> {};
 
-TEST_P(FailingInput, IsReportedWhereItStrikes) {
-  EXPECT_EQ(testsupport::run(program, GetParam().input, {.input = testsupport::Input::failing}), GetParam().expected);
-}
+TEST_P(FailingInput, IsReportedWhereItStrikes) { testsupport::check(program, GetParam(), testsupport::Input::failing); }
 
 INSTANTIATE_TEST_SUITE_P(AfterSomeInput, FailingInput,
                          testing::Values(Case{"InsideHoras", "1", refusal("horas: erro de leitura")},
@@ -133,12 +131,7 @@ INSTANTIATE_TEST_SUITE_P(AfterSomeInput, FailingInput,
 // in `(parkfee; cat) < file`, gets the rest, from the byte that ended the second number.
 class FromFile : public testing::TestWithParam<Case> {};
 
-TEST_P(FromFile, LeavesTheRestUnread) {
-  if (testsupport::unread_input_is_lost(GetParam().expected)) {
-    GTEST_SKIP() << testsupport::unread_input_lost;
-  }
-  EXPECT_EQ(testsupport::run(program, GetParam().input, {.input = testsupport::Input::file}), GetParam().expected);
-}
+TEST_P(FromFile, LeavesTheRestUnread) { testsupport::check(program, GetParam(), testsupport::Input::file); }
 
 INSTANTIATE_TEST_SUITE_P(
     Rest, FromFile,

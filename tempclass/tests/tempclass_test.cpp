@@ -27,7 +27,7 @@ Result refusal(const std::string& why) { return testsupport::refused("tempclass"
 
 class Tempclass : public testing::TestWithParam<Case> {};
 
-TEST_P(Tempclass, PrintsExactly) { EXPECT_EQ(testsupport::run(program, GetParam().input), GetParam().expected); }
+TEST_P(Tempclass, PrintsExactly) { testsupport::check(program, GetParam()); }
 
 // With a minimum of 0, media is the maximum: every band edge is one input away.
 INSTANTIATE_TEST_SUITE_P(Bands, Tempclass,
@@ -136,9 +136,7 @@ INSTANTIATE_TEST_SUITE_P(EveryShape, FailingOutput, testing::Values("10 20 lisbo
 // for the end of the input. Once the city name is taken, nothing more is read to fail.
 class FailingInput : public testing::TestWithParam<Case> {};
 
-TEST_P(FailingInput, IsReportedWhereItStrikes) {
-  EXPECT_EQ(testsupport::run(program, GetParam().input, {.input = testsupport::Input::failing}), GetParam().expected);
-}
+TEST_P(FailingInput, IsReportedWhereItStrikes) { testsupport::check(program, GetParam(), testsupport::Input::failing); }
 
 INSTANTIATE_TEST_SUITE_P(AfterSomeInput, FailingInput,
                          testing::Values(Case{"InsideValorminimo", "10", refusal("valorminimo: erro de leitura")},
@@ -155,12 +153,7 @@ INSTANTIATE_TEST_SUITE_P(AfterSomeInput, FailingInput,
 // fifteenth byte of a longer one.
 class FromFile : public testing::TestWithParam<Case> {};
 
-TEST_P(FromFile, LeavesTheRestUnread) {
-  if (testsupport::unread_input_is_lost(GetParam().expected)) {
-    GTEST_SKIP() << testsupport::unread_input_lost;
-  }
-  EXPECT_EQ(testsupport::run(program, GetParam().input, {.input = testsupport::Input::file}), GetParam().expected);
-}
+TEST_P(FromFile, LeavesTheRestUnread) { testsupport::check(program, GetParam(), testsupport::Input::file); }
 
 const Result b25 = answer("classificacaob25\n");
 
