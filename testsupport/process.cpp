@@ -7,10 +7,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <array>
@@ -163,23 +162,6 @@ Stdin open_stdin(Input kind, std::string_view input) {
   return in;
 }
 
-// The bytes from `fd`'s offset to the end of its file.
-std::string rest_of(const Fd& fd) {
-  std::string rest;
-  std::array<char, 65536> buffer{};
-  ssize_t n = 0;
-  while ((n = ::read(fd.get(), buffer.data(), buffer.size())) != 0) {
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      fail("reading what was left unread");
-    }
-    rest.append(buffer.data(), static_cast<std::size_t>(n));
-  }
-  return rest;
-}
-
 // Sets up the child's three standard streams as `options` asks and starts it.
 pid_t spawn(const std::string& program, const Options& options, const Stdin& in, Pipe& out, Pipe& err) {
   SpawnSetup setup;
@@ -297,8 +279,9 @@ Result run(const std::string& program, std::string_view input, const Options& op
     }
   }
   result.status = wait_for(pid);
-  if (options.input == Input::file) {
-    result.unread = rest_of(in.child);
+  // What the child left unread lies from the shared offset to the end of the file.
+  while (options.input == Input::file && in.child.get() >= 0) {
+    drain(in.child, result.unread);
   }
   return result;
 }
