@@ -16,9 +16,40 @@
 # source root, as every preset's does, for the debug information's compilation folder to be
 # mapped too. CMake reads no CPPFLAGS, so the preprocessor's flags join the compiler's.
 
+# A cross-built package (cmake/debian-arm64.cmake, cmake/debian-armhf.cmake) sets DEBIAN_ARCH
+# first: the compiler is then Debian's cross compiler for it, and dpkg-buildflags answers for that
+# architecture, as dpkg-buildpackage --host-arch would make it. The package build reads
+# DEBIAN_ARCH too, for the package's Architecture and dpkg-shlibdeps.
+function(_debian_arch out variable)
+  execute_process(COMMAND dpkg-architecture -a ${DEBIAN_ARCH} -q${variable} OUTPUT_VARIABLE value
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+
+if(DEFINED DEBIAN_ARCH)
+  _debian_arch(_gnu_type DEB_HOST_GNU_TYPE)
+  _debian_arch(_gnu_cpu DEB_HOST_GNU_CPU)
+  set(CMAKE_SYSTEM_NAME Linux)
+  set(CMAKE_SYSTEM_PROCESSOR ${_gnu_cpu})
+  find_program(CMAKE_CXX_COMPILER ${_gnu_type}-g++)
+  if(NOT CMAKE_CXX_COMPILER)
+    message(FATAL_ERROR "no ${_gnu_type}-g++: install g++-${_gnu_type}")
+  endif()
+  set(CMAKE_FIND_ROOT_PATH /usr/${_gnu_type})
+  set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+  set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+  set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+else()
+  execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE DEBIAN_ARCH
+                  OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  _debian_arch(_gnu_type DEB_HOST_GNU_TYPE)
+endif()
+
 function(_debian_buildflag out name)
+  # CC names the target's compiler, which dpkg-architecture would otherwise warn does not match.
   execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get ${name}
+    COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all CC=${_gnu_type}-gcc
+            dpkg-architecture -a ${DEBIAN_ARCH} -c dpkg-buildflags --get ${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/..
     OUTPUT_VARIABLE flags
     OUTPUT_STRIP_TRAILING_WHITESPACE

@@ -27,6 +27,11 @@ function(run)
 endfunction()
 
 set(here ${CMAKE_CURRENT_LIST_DIR})
+if(NOT DEFINED CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+  message(FATAL_ERROR "the .deb is built by a package preset (cmake --workflow --preset package), whose "
+                      "toolchain file gives Debian's build flags and the package's architecture")
+endif()
+set(arch ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})
 set(name ${CPACK_PACKAGE_NAME})
 set(version ${CPACK_PACKAGE_VERSION})
 
@@ -57,7 +62,7 @@ file(COPY ${CPACK_TEMPORARY_DIRECTORY}/ DESTINATION ${root})
 # As dh_strip does: no symbols, and no .comment, which only names the compiler.
 file(GLOB programs ${prefix}/bin/*)
 foreach(program IN LISTS programs)
-  run(strip --remove-section=.comment --remove-section=.note ${program})
+  run(${CPACK_DEBIAN_STRIP} --remove-section=.comment --remove-section=.note ${program})
 endforeach()
 
 # gzip -n: no name and no time in the header, so the bytes depend on the page alone.
@@ -71,10 +76,15 @@ file(COPY ${here}/copyright DESTINATION ${doc})
 execute_process(COMMAND gzip -9nc ${here}/changelog OUTPUT_FILE ${doc}/changelog.gz COMMAND_ERROR_IS_FATAL ANY)
 
 # dpkg-shlibdeps wants a debian/control in the folder it runs in, though it reads nothing from an
-# empty one, and a DEBIAN folder in the tree, to know the programs' installed paths.
+# empty one, and a DEBIAN folder in the tree, to know the programs' installed paths. Run for the
+# package's architecture, it reads the programs with that machine's objdump and finds their
+# libraries where multiarch installs that architecture's libc (libc6:<arch>).
 file(WRITE ${work}/debian/control "")
 file(MAKE_DIRECTORY ${root}/DEBIAN)
-execute_process(COMMAND dpkg-shlibdeps -O ${programs} WORKING_DIRECTORY ${work} OUTPUT_VARIABLE shlibs
+# CC names the architecture's compiler, which dpkg-architecture would otherwise warn does not match.
+run(dpkg-architecture -a ${arch} -qDEB_HOST_GNU_TYPE)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env CC=${out}-gcc dpkg-architecture -a ${arch} -c dpkg-shlibdeps -O ${programs}
+                WORKING_DIRECTORY ${work} OUTPUT_VARIABLE shlibs
                 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX REPLACE "^shlibs:Depends=" "" depends "${shlibs}")
 
@@ -96,8 +106,6 @@ foreach(entry IN LISTS entries)
   endif()
 endforeach()
 
-run(dpkg --print-architecture)
-set(arch ${out})
 # An extended description's lines start with a space, and a blank line is written " .".
 string(STRIP "${CPACK_PACKAGE_DESCRIPTION}" description)
 string(REPLACE "\n" "\n " description " ${description}")

@@ -1,0 +1,8 @@
+# SPDX-FileCopyrightText: 2026 The parkfee and tempclass developers
+#
+# SPDX-License-Identifier: MIT
+
+# Toolchain file for the armhf Debian package: Debian's cross compiler, with the flags Debian builds
+# its own armhf packages with (see debian-buildflags.cmake).
+set(DEBIAN_ARCH armhf)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-buildflags.cmake)
