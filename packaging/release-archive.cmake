@@ -9,7 +9,8 @@
 #
 #   RELEASE_ARCHIVE  what ends the archive's name: linux-x86_64.tar.gz, with bin/ and share/man/ as
 #                    installed, or windows-x86_64.zip, with the .exe files and the manual pages as
-#                    plain text beside them, for Windows has no man
+#                    plain text beside them, for Windows has no man: NAME.txt in English, NAME.pt.txt
+#                    in Portuguese
 get_filename_component(source "${CMAKE_CURRENT_LIST_DIR}" DIRECTORY)
 set(archive "${CPACK_TOPLEVEL_DIRECTORY}/${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${RELEASE_ARCHIVE}")
 string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" folder "${archive}")
@@ -18,12 +19,34 @@ set(installed "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 file(REMOVE_RECURSE "${folder}")
 if(archive MATCHES "\\.zip$")
   file(COPY "${installed}/bin/" DESTINATION "${folder}")
-  file(GLOB pages "${installed}/share/man/man1/*.1")
-  foreach(page IN LISTS pages)
-    get_filename_component(name "${page}" NAME_WE)
-    # ASCII, so that any Windows editor or console shows it right.
-    execute_process(COMMAND groff -mandoc -Tascii -P-cbou "${page}" OUTPUT_FILE "${folder}/${name}.txt"
-                    COMMAND_ERROR_IS_FATAL ANY)
+  # Rendered with -rW1, which gives each page's Windows text: Windows' own facts, and examples in
+  # Command Prompt's and PowerShell's syntax. Lines end in CR LF, as Notepad and type expect. The
+  # English text is ASCII, which any editor or console shows right; the Portuguese one needs its
+  # accents, so it is rendered as Latin-1 (whose quotes and dashes are ASCII's), then written as
+  # UTF-8 with a byte order mark, by which Notepad knows it.
+  string(ASCII 239 187 191 bom)
+  foreach(language en pt)
+    if(language STREQUAL "en")
+      file(GLOB pages "${installed}/share/man/man1/*.1")
+      set(render -Tascii)
+      set(suffix .txt)
+      set(mark "")
+    else()
+      file(GLOB pages "${installed}/share/man/${language}/man1/*.1")
+      set(render -Tlatin1 COMMAND iconv -f ISO-8859-1 -t UTF-8)
+      set(suffix .${language}.txt)
+      set(mark "${bom}")
+    endif()
+    if(NOT pages)
+      message(FATAL_ERROR "no ${language} manual pages in ${installed}/share/man")
+    endif()
+    foreach(page IN LISTS pages)
+      get_filename_component(name "${page}" NAME_WE)
+      execute_process(COMMAND groff -k -mandoc -rW1 -rHY=0 -P-cbou "${page}" ${render} OUTPUT_VARIABLE text
+                      COMMAND_ERROR_IS_FATAL ANY)
+      string(REPLACE "\n" "\r\n" text "${text}")
+      file(WRITE "${folder}/${name}${suffix}" "${mark}${text}")
+    endforeach()
   endforeach()
 else()
   file(COPY "${installed}/bin" "${installed}/share" DESTINATION "${folder}")

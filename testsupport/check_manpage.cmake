@@ -2,30 +2,50 @@
 #
 # SPDX-License-Identifier: MIT
 
-# Renders PAGE as man(1) would and fails on any warning groff prints, on a page that lacks the
-# sections a reader looks for, or on a page whose DIAGNOSTICS section leaves out one of MESSAGES
-# (separated by bars), the texts the program can print on standard error.
+# Renders PAGE as man(1) would, and as the Windows zip renders it (-rW1), and fails on any warning
+# groff prints, on a page that lacks the sections a reader looks for in its LANGUAGE (en or pt), or
+# on a page whose diagnostics section leaves out one of MESSAGES (separated by bars), the texts the
+# program can print on standard error. -k reads the page as UTF-8, as man-db does.
 find_program(GROFF groff REQUIRED)
-execute_process(COMMAND ${GROFF} -mandoc -ww -Tutf8 -P-cbou ${PAGE}
-                RESULT_VARIABLE rc ERROR_VARIABLE warnings OUTPUT_VARIABLE text)
-if(NOT rc EQUAL 0 OR NOT warnings STREQUAL "")
-  message(FATAL_ERROR "groff rejects ${PAGE} (exit ${rc}):\n${warnings}")
+if(LANGUAGE STREQUAL "pt")
+  set(sections NOME SINOPSE "DESCRIÇÃO" "ESTADO DE SAÍDA" "DIAGNÓSTICO" EXEMPLOS "VER TAMBÉM")
+  set(diagnostics_section "DIAGNÓSTICO")
+else()
+  set(sections NAME SYNOPSIS DESCRIPTION "EXIT STATUS" DIAGNOSTICS EXAMPLES "SEE ALSO")
+  set(diagnostics_section DIAGNOSTICS)
 endif()
-foreach(section NAME SYNOPSIS DESCRIPTION "EXIT STATUS" DIAGNOSTICS EXAMPLES)
-  string(FIND "${text}" "\n${section}\n" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "${PAGE} has no ${section} section")
-  endif()
-endforeach()
 
-# Lines long enough, and no hyphenation, so that no message is broken where it is looked for.
-execute_process(COMMAND ${GROFF} -mandoc -Tutf8 -P-cbou -rLL=500n -rHY=0 ${PAGE} OUTPUT_VARIABLE wide)
-string(REGEX MATCH "\nDIAGNOSTICS\n(.*)" diagnostics "${wide}")
-string(REGEX REPLACE "\n[A-Z][A-Z ]+\n.*" "" diagnostics "${CMAKE_MATCH_1}")
-string(REPLACE "|" ";" messages "${MESSAGES}")
-foreach(text IN LISTS messages)
-  string(FIND "${diagnostics}" "${text}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "${PAGE}: DIAGNOSTICS does not name \"${text}\"")
+foreach(system unix windows)
+  if(system STREQUAL "windows")
+    set(register -rW1)
+  else()
+    set(register -rW0)
   endif()
+  execute_process(COMMAND ${GROFF} -k -mandoc -ww ${register} -Tutf8 -P-cbou ${PAGE}
+                  RESULT_VARIABLE rc ERROR_VARIABLE warnings OUTPUT_VARIABLE text)
+  if(NOT rc EQUAL 0 OR NOT warnings STREQUAL "")
+    message(FATAL_ERROR "groff rejects ${PAGE} as rendered for ${system} (exit ${rc}):\n${warnings}")
+  endif()
+  foreach(section IN LISTS sections)
+    string(FIND "${text}" "\n${section}\n" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${PAGE} has no ${section} section for ${system}")
+    endif()
+  endforeach()
+
+  # Lines long enough, and no hyphenation, so that no message is broken where it is looked for.
+  execute_process(COMMAND ${GROFF} -k -mandoc ${register} -Tutf8 -P-cbou -rLL=500n -rHY=0 ${PAGE} OUTPUT_VARIABLE wide)
+  # From the heading to the next one, the next line that starts at the left margin.
+  string(FIND "${wide}" "\n${diagnostics_section}\n" at)
+  string(SUBSTRING "${wide}" ${at} -1 diagnostics)
+  string(LENGTH "\n${diagnostics_section}\n" heading)
+  string(SUBSTRING "${diagnostics}" ${heading} -1 diagnostics)
+  string(REGEX REPLACE "\n[^ \t\n].*" "" diagnostics "${diagnostics}")
+  string(REPLACE "|" ";" messages "${MESSAGES}")
+  foreach(text IN LISTS messages)
+    string(FIND "${diagnostics}" "${text}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${PAGE}: ${diagnostics_section} does not name \"${text}\" for ${system}")
+    endif()
+  endforeach()
 endforeach()

@@ -122,6 +122,7 @@ TEST_P(FailingInput, IsReportedWhereItStrikes) { testsupport::check(program, Get
 INSTANTIATE_TEST_SUITE_P(AfterSomeInput, FailingInput,
                          testing::Values(Case{"InsideHoras", "1", refusal("horas: erro de leitura")},
                                          Case{"BeforeEstacionamento", "1 ", refusal("estacionamento: erro de leitura")},
+                                         Case{"AfterTheSign", "1 -", refusal("estacionamento: erro de leitura")},
                                          Case{"InsideEstacionamento", "1 4",
                                               refusal("estacionamento: erro de leitura")},
                                          Case{"AfterTheAnswerIsKnown", "1 4 ", answer("67")}),

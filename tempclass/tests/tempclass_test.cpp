@@ -140,6 +140,7 @@ TEST_P(FailingInput, IsReportedWhereItStrikes) { testsupport::check(program, Get
 
 INSTANTIATE_TEST_SUITE_P(AfterSomeInput, FailingInput,
                          testing::Values(Case{"InsideValorminimo", "10", refusal("valorminimo: erro de leitura")},
+                                         Case{"AfterTheSign", "10 -", refusal("valormaximo: erro de leitura")},
                                          Case{"InsideValormaximo", "10 20", refusal("valormaximo: erro de leitura")},
                                          Case{"BeforeCidade", "10 20 ", refusal("cidade: erro de leitura")},
                                          Case{"InsideCidade", "10 20 abc", refusal("cidade: erro de leitura")},
