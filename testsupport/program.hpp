@@ -16,9 +16,9 @@ namespace testsupport {
 std::string program_under_test(const char* variable, const char* built);
 
 // Whether the programs under test are Windows builds, as TEST_PROGRAM_SYSTEM=windows says (set by
-// testsupport/under-wine, which runs them under wine). Their C runtime writes each "\n" to standard
-// output and error as "\r\n": printed() and refused() in cases.hpp and the random-input contract
-// expect it so. A case that cannot hold on Windows is skipped, with its reason.
+// testsupport/under-emulator, which runs them under wine). Their C runtime writes each "\n" to
+// standard output and error as "\r\n": printed() and refused() in cases.hpp and the random-input
+// contract expect it so. A case that cannot hold on Windows is skipped, with its reason.
 bool windows_program();
 
 // `text` as the program under test writes it: each "\n" as its newline.
