@@ -3,14 +3,16 @@
 # SPDX-License-Identifier: MIT
 
 # The release archive of the static or the Windows programs, made by CPack's External generator
-# (the static and windows package presets) from the install tree it has staged and stripped. The
-# archive holds one folder: the programs and their manual pages, README.md and the licence; it is
-# packed by packaging/archive, so that its bytes depend on its contents alone.
+# (the static, static-arm64, static-armhf and windows package presets) from the install tree it
+# has staged and stripped. The archive holds one folder: the programs and their manual pages,
+# README.md and the licence; it is packed by packaging/archive, so that its bytes depend on its
+# contents alone.
 #
-#   RELEASE_ARCHIVE  what ends the archive's name: linux-x86_64.tar.gz, with bin/ and share/man/ as
-#                    installed, or windows-x86_64.zip, with the .exe files and the manual pages as
-#                    plain text beside them, for Windows has no man: NAME.txt in English, NAME.pt.txt
-#                    in Portuguese
+#   RELEASE_ARCHIVE  what ends the archive's name: linux-x86_64.tar.gz (or linux-aarch64.tar.gz,
+#                    linux-armhf.tar.gz), with bin/ and share/man/ as installed, or
+#                    windows-x86_64.zip, with the .exe files and the manual pages as plain text
+#                    beside them, for Windows has no man: NAME.txt in English, NAME.pt.txt in
+#                    Portuguese
 get_filename_component(source "${CMAKE_CURRENT_LIST_DIR}" DIRECTORY)
 set(archive "${CPACK_TOPLEVEL_DIRECTORY}/${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${RELEASE_ARCHIVE}")
 string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" folder "${archive}")
