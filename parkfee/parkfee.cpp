@@ -141,9 +141,11 @@ int main() {
     written = put_decimal(valorapagar1, stdout);
   }
 
-  // The answer has no newline, so it sits in the buffer until the flush; a write that fails must
-  // not end in success.
-  if (!written || fflush(stdout) != 0) {
+  // The answer has no newline, so it sits in the buffer until the flush, and a write that fails
+  // must not end in success. Closing is part of writing: some file systems (NFS, FUSE, one over
+  // quota) report a failed write only at the close, which the close at exit would lose. The flush
+  // is checked on its own: Windows' C runtime can forget a failed one when it closes the stream.
+  if (!written || fflush(stdout) != 0 || fclose(stdout) != 0) {
     (void)fputs("parkfee: erro ao escrever na saida padrao\n", stderr);
     return EXIT_FAILURE;
   }

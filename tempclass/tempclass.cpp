@@ -189,9 +189,12 @@ int main() {
     grade = "classificacaoa";
   }
 
-  // A write that fails must not end in success.
+  // The whole answer goes out in one write, at the flush, and a write that fails must not end in
+  // success. Closing is part of writing: some file systems (NFS, FUSE, one over quota) report a
+  // failed write only at the close, which the close at exit would lose. The flush is checked on
+  // its own: Windows' C runtime can forget a failed one when it closes the stream.
   const bool written = fputs(grade, stdout) >= 0 && put_decimal(media, stdout) && fputc('\n', stdout) != EOF;
-  if (!written || fflush(stdout) != 0) {
+  if (!written || fflush(stdout) != 0 || fclose(stdout) != 0) {
     (void)fputs("tempclass: erro ao escrever na saida padrao\n", stderr);
     return EXIT_FAILURE;
   }
