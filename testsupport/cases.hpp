@@ -9,12 +9,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <iterator>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "faults.hpp"
 #include "process.hpp"
 #include "program.hpp"
 
@@ -46,14 +49,76 @@ inline Result leaving(Result result, std::string unread) {
   return result;
 }
 
-// Runs `c`, its standard input of the kind `input`, and expects what the case says a user sees.
+// Why a case that expects input left unread cannot hold for the programs under test, or empty.
 // Windows' C runtime keeps the input it read ahead when the program exits, and does not move a
-// file back to the first byte left unread: there a case that expects unread input is skipped.
+// file back to the first byte left unread; elsewhere the system's C library is asked.
+inline std::string unread_input_lost_by_program() {
+  return windows_program() ? "Windows' C runtime does not give unread input back to the file at exit"
+                           : unread_input_lost();
+}
+
+// Runs `c`, its standard input of the kind `input`, and expects what the case says a user sees. A
+// case that this system cannot stage, or whose unread input its C library loses, is skipped.
 inline void check(const std::string& program, const Case& c, Input input = Input::pipe) {
-  if (windows_program() && !c.expected.unread.empty()) {
-    GTEST_SKIP() << "Windows' C runtime does not give unread input back to the file at exit";
+  if (const std::string why = cannot_stage(input); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  if (const std::string why = unread_input_lost_by_program(); !why.empty() && !c.expected.unread.empty()) {
+    GTEST_SKIP() << why;
   }
   EXPECT_EQ(run(program, c.input, {.input = input}), c.expected);
+}
+
+// A run whose one failing system call is `call` (see faults.hpp).
+struct Fault {
+  const char* name;
+  Call call;
+  std::string input;
+  Result expected;
+};
+
+inline void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
+
+inline std::string fault_name(const testing::TestParamInfo<Fault>& info) { return info.param.name; }
+
+// A refusal after the answer was written, as when only closing standard output fails.
+inline Result written_yet_refused(std::string_view out, Result refusal) {
+  refusal.out = as_written(out);
+  return refusal;
+}
+
+inline void check(const std::string& program, const Fault& f) {
+  if (const std::string why = cannot_inject(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  EXPECT_EQ(run_failing(f.call, program, f.input), f.expected);
+}
+
+// How much room a tight pipe has for an answer: none, one byte, one byte less than the answer, or
+// all of it.
+enum class Room { none, one_byte, one_short, enough };
+
+inline std::string room_name(const testing::TestParamInfo<std::tuple<Case, Room>>& info) {
+  static constexpr std::array<const char*, 4> rooms{"NoRoom", "OneByte", "OneByteShort", "Enough"};
+  return std::string(std::get<0>(info.param).name) + rooms.at(static_cast<std::size_t>(std::get<1>(info.param)));
+}
+
+// Runs `c`, a case that answers, with standard output a non-blocking pipe that has `room` for its
+// answer. An answer that does not fit must leave nothing of itself on the pipe, only `refusal`;
+// with room enough it arrives whole.
+inline void check_tight(const std::string& program, const Case& c, Room room, const Result& refusal) {
+  if (windows_program()) {
+    GTEST_SKIP() << "Windows has no non-blocking pipes: under wine a write to a full one waits for room";
+  }
+  if (const std::string why = cannot_stage(Output::tight_pipe); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const std::size_t size = c.expected.out.size();
+  const std::array<std::size_t, 4> bytes{0, 1, size - 1, size};
+  const std::size_t fits = bytes.at(static_cast<std::size_t>(room));
+  EXPECT_EQ(run(program, c.input, {.output = Output::tight_pipe, .room = fits}),
+            room == Room::enough ? c.expected : refusal)
+      << "with room for " << fits << " bytes";
 }
 
 inline bool is_one_of(std::string_view text, const std::vector<std::string>& allowed) {

@@ -2,6 +2,10 @@
 //
 // SPDX-License-Identifier: MIT
 
+// POSIX.1-2008 alone, so that the suites build wherever the programs do: no pipe2, mkostemp or
+// SOCK_CLOEXEC, and environ declared here, as POSIX asks of a program that uses it. What only some
+// systems do is asked of the system at run time (cannot_stage).
+
 #include "process.hpp"
 
 #include <fcntl.h>
@@ -15,10 +19,13 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <system_error>
 #include <utility>
+
+extern "C" char** environ;  // NOLINT(readability-redundant-declaration): POSIX leaves it to the program
 
 namespace testsupport {
 namespace {
@@ -50,6 +57,22 @@ class Fd {
   int fd_ = -1;
 };
 
+// Every descriptor of the test's is closed in the child, but those that spawn gives it.
+Fd keep_from_children(int fd, const char* what) {
+  Fd owned(fd);
+  if (owned.get() < 0 || ::fcntl(owned.get(), F_SETFD, FD_CLOEXEC) != 0) {
+    fail(what);
+  }
+  return owned;
+}
+
+void set_nonblocking(const Fd& fd) {
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags | O_NONBLOCK) != 0) {
+    fail("fcntl O_NONBLOCK");
+  }
+}
+
 struct Pipe {
   Fd read;
   Fd write;
@@ -57,11 +80,11 @@ struct Pipe {
 
 void open_pipe(Pipe& p) {
   std::array<int, 2> fds{};
-  if (::pipe2(fds.data(), O_CLOEXEC) != 0) {
-    fail("pipe2");
+  if (::pipe(fds.data()) != 0) {
+    fail("pipe");
   }
-  p.read = Fd(fds[0]);
-  p.write = Fd(fds[1]);
+  p.read = keep_from_children(fds[0], "pipe");
+  p.write = keep_from_children(fds[1], "pipe");
 }
 
 // A child that stops reading must not kill the test with SIGPIPE; the write just fails with EPIPE.
@@ -97,19 +120,98 @@ void check(int rc, const char* what) {
   }
 }
 
-// Writes all of `bytes` before the child runs. On a descriptor that cannot take them all at once
-// this fails (EAGAIN) instead of waiting for a reader that has not started.
-void write_now(const Fd& fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
+// Writes as much of `bytes` as `fd` takes without waiting; how much that was.
+std::size_t write_some(const Fd& fd, std::string_view bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
     if (n < 0) {
       if (errno == EINTR) {
         continue;
       }
-      fail("writing the input");
+      // POSIX lets EWOULDBLOCK be another number than EAGAIN; on Linux it is the same one.
+      if (errno == EAGAIN || (EWOULDBLOCK != EAGAIN && errno == EWOULDBLOCK)) {
+        break;
+      }
+      fail("write");
     }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+    written += static_cast<std::size_t>(n);
   }
+  return written;
+}
+
+// Writes all of `bytes` before the child runs. On a descriptor that cannot take them all at once
+// this fails (EAGAIN) instead of waiting for a reader that has not started.
+void write_now(const Fd& fd, std::string_view bytes) {
+  if (write_some(fd, bytes) != bytes.size()) {
+    errno = EAGAIN;
+    fail("writing the input");
+  }
+}
+
+std::string temp_template() {
+  const char* tmp = std::getenv("TMPDIR");
+  return std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/testsupport-XXXXXX";
+}
+
+// Reads `fd` from its offset to its end.
+std::string read_rest(const Fd& fd) {
+  std::string rest;
+  std::array<char, 65536> buffer{};
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
+    if (n == 0) {
+      return rest;
+    }
+    if (n < 0 && errno != EINTR) {
+      fail("read");
+    }
+    if (n > 0) {
+      rest.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+  }
+}
+
+// How many bytes an empty pipe takes before a write to it would have to wait.
+std::size_t pipe_capacity() {
+  Pipe p;
+  open_pipe(p);
+  set_nonblocking(p.write);
+  const std::string block(65536, 'x');
+  std::size_t total = 0;
+  std::size_t taken = write_some(p.write, block);
+  while (taken != 0) {
+    total += taken;
+    taken = write_some(p.write, block);
+  }
+  return total;
+}
+
+// A pipe, non-blocking for its writer, already holding all that it can hold but `room` bytes, and
+// how many bytes of filler it holds. The filler goes in as one write, as big writes go in whole
+// pages, so that the room left is at its end, where a small write can still go.
+std::pair<Pipe, std::size_t> tight_pipe(std::size_t room) {
+  static const std::size_t capacity = pipe_capacity();
+  if (room > capacity) {
+    errno = EINVAL;
+    fail("room beyond the pipe's capacity");
+  }
+  std::pair<Pipe, std::size_t> staged{Pipe{}, capacity - room};
+  open_pipe(staged.first);
+  set_nonblocking(staged.first.write);
+  write_now(staged.first.write, std::string(staged.second, '\0'));
+  return staged;
+}
+
+// Whether a tight pipe with room for `room` bytes takes a write of that many, and refuses whole
+// one of a byte more, writing nothing of it.
+bool has_room_for_exactly(std::size_t room) {
+  const auto [p, filler] = tight_pipe(room);
+  const std::string bytes(room + 1, 'y');
+  if (write_some(p.write, bytes) != 0) {
+    return false;
+  }
+  return room == 0 || (write_some(p.write, bytes.substr(1)) == room && write_some(p.write, "y") == 0);
 }
 
 // The child's standard input (-1 leaves it closed) and, for a pipe, the end the test feeds.
@@ -118,9 +220,9 @@ struct Stdin {
   Fd feed;
 };
 
-Stdin open_stdin(Input kind, std::string_view input) {
+Stdin open_stdin(const Options& options, std::string_view input) {
   Stdin in;
-  switch (kind) {
+  switch (options.input) {
     case Input::pipe: {
       Pipe p;
       open_pipe(p);
@@ -131,11 +233,15 @@ Stdin open_stdin(Input kind, std::string_view input) {
     case Input::closed:
       break;
     case Input::file: {
-      const char* tmp = std::getenv("TMPDIR");
-      std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/stdin-XXXXXX";
-      in.child = Fd(::mkostemp(path.data(), O_CLOEXEC));
-      if (in.child.get() < 0 || ::unlink(path.c_str()) != 0) {
-        fail("temporary input file");
+      if (options.input_file.empty()) {
+        std::string path = temp_template();
+        in.child = keep_from_children(::mkstemp(path.data()), "temporary input file");
+        if (::unlink(path.c_str()) != 0) {
+          fail("unlink");
+        }
+      } else {
+        in.child = keep_from_children(::open(options.input_file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600),
+                                      "input file");
       }
       write_now(in.child, input);
       if (::lseek(in.child.get(), 0, SEEK_SET) != 0) {
@@ -145,14 +251,12 @@ Stdin open_stdin(Input kind, std::string_view input) {
     }
     case Input::failing: {
       std::array<int, 2> fds{};
-      if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds.data()) != 0) {
+      if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds.data()) != 0) {
         fail("socketpair");
       }
-      in.child = Fd(fds[0]);
-      const Fd peer(fds[1]);
-      if (::fcntl(peer.get(), F_SETFL, O_NONBLOCK) != 0) {
-        fail("fcntl");
-      }
+      in.child = keep_from_children(fds[0], "socketpair");
+      const Fd peer = keep_from_children(fds[1], "socketpair");
+      set_nonblocking(peer);
       // A byte the peer never reads makes its close a reset: the child gets the input, then an error.
       write_now(in.child, "x");
       write_now(peer, input);
@@ -162,27 +266,62 @@ Stdin open_stdin(Input kind, std::string_view input) {
   return in;
 }
 
-// Sets up the child's three standard streams as `options` asks and starts it.
-pid_t spawn(const std::string& program, const Options& options, const Stdin& in, Pipe& out, Pipe& err) {
-  SpawnSetup setup;
-  auto* actions = &setup.actions_;
-  if (in.child.get() >= 0) {
-    check(::posix_spawn_file_actions_adddup2(actions, in.child.get(), STDIN_FILENO), "adddup2 stdin");
-  } else {
-    check(::posix_spawn_file_actions_addclose(actions, STDIN_FILENO), "addclose stdin");
-  }
+// The child's standard output (-1 leaves it closed) and, for a pipe, the end the test reads, with
+// how many bytes of filler come first on it.
+struct Stdout {
+  Fd child;
+  Fd read;
+  std::size_t filler = 0;
+};
+
+Stdout open_stdout(const Options& options) {
+  Stdout out;
   switch (options.output) {
     case Output::pipe:
-      check(::posix_spawn_file_actions_adddup2(actions, out.write.get(), STDOUT_FILENO), "adddup2 stdout");
+    case Output::no_reader: {
+      Pipe p;
+      open_pipe(p);
+      out.child = std::move(p.write);
+      if (options.output == Output::pipe) {
+        out.read = std::move(p.read);
+      }
       break;
+    }
     case Output::dev_full:
-      check(::posix_spawn_file_actions_addopen(actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0), "addopen /dev/full");
+      out.child = keep_from_children(::open("/dev/full", O_WRONLY | O_CLOEXEC), "/dev/full");
       break;
     case Output::closed:
-      check(::posix_spawn_file_actions_addclose(actions, STDOUT_FILENO), "addclose stdout");
       break;
+    case Output::file:
+      out.child = keep_from_children(
+          ::open(options.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600), "output file");
+      break;
+    case Output::tight_pipe: {
+      auto [p, filler] = tight_pipe(options.room);
+      out.child = std::move(p.write);
+      out.read = std::move(p.read);
+      out.filler = filler;
+      break;
+    }
   }
-  check(::posix_spawn_file_actions_adddup2(actions, err.write.get(), STDERR_FILENO), "adddup2 stderr");
+  return out;
+}
+
+// Gives the child `fd` as its descriptor `target`, or no `target` at all when `fd` is not open.
+void give(posix_spawn_file_actions_t* actions, const Fd& fd, int target) {
+  if (fd.get() >= 0) {
+    check(::posix_spawn_file_actions_adddup2(actions, fd.get(), target), "adddup2");
+  } else {
+    check(::posix_spawn_file_actions_addclose(actions, target), "addclose");
+  }
+}
+
+// Sets up the child's three standard streams and starts it.
+pid_t spawn(const std::string& program, const Options& options, const Stdin& in, const Stdout& out, const Fd& err) {
+  SpawnSetup setup;
+  give(&setup.actions_, in.child, STDIN_FILENO);
+  give(&setup.actions_, out.child, STDOUT_FILENO);
+  give(&setup.actions_, err, STDERR_FILENO);
 
   sigset_t defaults;
   sigemptyset(&defaults);
@@ -196,9 +335,7 @@ pid_t spawn(const std::string& program, const Options& options, const Stdin& in,
   std::transform(words.begin(), words.end(), argv.begin(), [](std::string& w) { return w.data(); });
 
   pid_t pid = 0;
-  check(::posix_spawnp(&pid, program.c_str(), actions, &setup.attr_, argv.data(), environ), program.c_str());
-  out.write.reset();
-  err.write.reset();
+  check(::posix_spawnp(&pid, program.c_str(), &setup.actions_, &setup.attr_, argv.data(), environ), program.c_str());
   return pid;
 }
 
@@ -235,25 +372,124 @@ int wait_for(pid_t pid) {
   return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
 }
 
+// A socket closed with data its owner never read: does its peer's next read fail?
+std::string probe_failing_socket() {
+  std::array<int, 2> fds{};
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds.data()) != 0) {
+    fail("socketpair");
+  }
+  const Fd reader(fds[0]);
+  Fd peer(fds[1]);
+  write_now(reader, "x");
+  write_now(peer, "y");
+  peer.reset();
+  std::array<char, 2> buffer{};
+  const ssize_t first = ::read(reader.get(), buffer.data(), buffer.size());
+  const ssize_t second = ::read(reader.get(), buffer.data(), buffer.size());
+  if (first == 1 && second < 0) {
+    return "";
+  }
+  return "this system ends the input of a reader whose socket was closed with unread data, "
+         "instead of failing the read";
+}
+
+std::string probe_dev_full() {
+  const Fd full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+  if (full.get() < 0 || ::write(full.get(), "x", 1) >= 0 || errno != ENOSPC) {
+    return "this system has no /dev/full that refuses every write";
+  }
+  return "";
+}
+
+std::string probe_tight_pipe() {
+  constexpr std::array<std::size_t, 3> rooms{0, 1, 31};
+  if (std::all_of(rooms.begin(), rooms.end(), has_room_for_exactly)) {
+    return "";
+  }
+  return "this system's pipes do not refuse whole a write that a full non-blocking pipe has no room for";
+}
+
+std::string probe_unread_input() {
+  const TempName name;
+  const Fd file = keep_from_children(::open(name.path().c_str(), O_RDWR | O_CLOEXEC), "probe file");
+  write_now(file, "ab c");
+  if (::lseek(file.get(), 0, SEEK_SET) != 0) {
+    fail("lseek");
+  }
+  // As a program reads a token: one byte too far, given back with ungetc, then the flush of every
+  // stream that exit does.
+  FILE* stream = ::fdopen(::dup(file.get()), "r");
+  if (stream == nullptr) {
+    fail("fdopen");
+  }
+  const bool read = std::getc(stream) == 'a' && std::ungetc(std::getc(stream), stream) == 'b';
+  const bool flushed = std::fflush(stream) == 0;
+  const bool given_back = ::lseek(file.get(), 0, SEEK_CUR) == 1;
+  (void)std::fclose(stream);
+  if (read && flushed && given_back) {
+    return "";
+  }
+  return "this system's C library does not give unread input back to a file when a program exits";
+}
+
 }  // namespace
+
+std::string unread_input_lost() {
+  static const std::string answer = probe_unread_input();
+  return answer;
+}
+
+// Each answer is asked for once; a function's static is made once even when tests run on threads.
+std::string cannot_stage(Input kind) {
+  if (kind == Input::failing) {
+    static const std::string answer = probe_failing_socket();
+    return answer;
+  }
+  return "";
+}
+
+std::string cannot_stage(Output kind) {
+  if (kind == Output::dev_full) {
+    static const std::string answer = probe_dev_full();
+    return answer;
+  }
+  if (kind == Output::tight_pipe) {
+    static const std::string answer = probe_tight_pipe();
+    return answer;
+  }
+  return "";
+}
+
+TempName::TempName() : path_(temp_template()) {
+  const Fd created(::mkstemp(path_.data()));
+  if (created.get() < 0) {
+    fail("temporary file");
+  }
+}
+
+TempName::~TempName() { ::unlink(path_.c_str()); }
 
 Result run(const std::string& program, std::string_view input, const Options& options) {
   ignore_sigpipe();
-  Stdin in = open_stdin(options.input, input);
-  Pipe out;
+  Stdin in = open_stdin(options, input);
+  Stdout out = open_stdout(options);
   Pipe err;
-  if (options.output == Output::pipe) {
-    open_pipe(out);
-  }
   open_pipe(err);
-  const pid_t pid = spawn(program, options, in, out, err);
+  const pid_t pid = spawn(program, options, in, out, err.write);
+  out.child.reset();
+  err.write.reset();
   // The file's offset, shared with the child, is kept to read what the child left.
   if (options.input != Input::file) {
     in.child.reset();
   }
+  // A tight pipe is read only once the child has gone: reading would make it room.
+  Fd tight;
+  if (options.output == Output::tight_pipe) {
+    tight = std::move(out.read);
+  }
 
-  if (in.feed.get() >= 0 && ::fcntl(in.feed.get(), F_SETFL, O_NONBLOCK) != 0) {
-    fail("fcntl");
+  if (in.feed.get() >= 0) {
+    set_nonblocking(in.feed);
   }
   if (input.empty()) {
     in.feed.reset();
@@ -279,9 +515,15 @@ Result run(const std::string& program, std::string_view input, const Options& op
     }
   }
   result.status = wait_for(pid);
+  if (tight.get() >= 0) {
+    result.out = read_rest(tight).substr(out.filler);
+  }
+  if (options.output == Output::file) {
+    result.out = read_rest(Fd(::open(options.output_file.c_str(), O_RDONLY | O_CLOEXEC)));
+  }
   // What the child left unread lies from the shared offset to the end of the file.
-  while (options.input == Input::file && in.child.get() >= 0) {
-    drain(in.child, result.unread);
+  if (options.input == Input::file) {
+    result.unread = read_rest(in.child);
   }
   return result;
 }

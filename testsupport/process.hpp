@@ -5,6 +5,7 @@
 // Runs a program as its own process, the way a user's shell would, and collects what it shows.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -12,13 +13,20 @@
 
 namespace testsupport {
 
-// Where the child's standard output goes; the failing kinds prove that write errors are reported.
-enum class Output { pipe, dev_full, closed };
+// Where the child's standard output goes:
+// - pipe: a pipe the test drains while the child runs;
+// - dev_full, closed: a full device, or no standard output at all, so that the first write fails;
+// - file: the regular file `output_file`; the run's `out` is what it holds once the child exits;
+// - tight_pipe: a non-blocking pipe with room for only `room` bytes, read once the child exits, so
+//   that an answer written in pieces would leave its first pieces there;
+// - no_reader: a pipe whose reading end is closed before the child starts.
+enum class Output { pipe, dev_full, closed, file, tight_pipe, no_reader };
 // Where the child's standard input comes from:
 // - pipe: the input, fed while the child runs; what it leaves unread is lost, as in a shell pipeline;
 // - closed: no standard input at all, so the first read fails;
-// - file: a regular file holding the input; the run reports what the child left unread, which is
-//   what a program reading the same file next, as in `(parkfee; cat) < file`, would get;
+// - file: a regular file holding the input (`input_file`, or one without a name); the run reports
+//   what the child left unread, which is what a program reading the same file next, as in
+//   `(parkfee; cat) < file`, would get;
 // - failing: a stream socket that delivers the input, then fails the next read (ECONNRESET).
 enum class Input { pipe, closed, file, failing };
 
@@ -26,6 +34,9 @@ struct Options {
   std::vector<std::string> args{};
   Output output = Output::pipe;
   Input input = Input::pipe;
+  std::string output_file{};
+  std::string input_file{};
+  std::size_t room = 0;
 };
 
 struct Result {
@@ -43,6 +54,34 @@ struct Result {
 // while draining its standard output and error, so that inputs and outputs of any size neither
 // deadlock nor block. Input that the program leaves unread is dropped when it exits.
 Result run(const std::string& program, std::string_view input, const Options& options = {});
+
+// Why this system cannot stage `kind` as described above, or empty when it can. Each is asked of
+// the system once, the first time a test needs it:
+// - Input::failing: a socket closed with data its owner never read must fail its peer's next read
+//   (Linux does; the BSDs and macOS give an end of file instead);
+// - Output::dev_full: /dev/full must exist and refuse every write (macOS has none);
+// - Output::tight_pipe: a write to a full non-blocking pipe must fail whole, writing nothing.
+std::string cannot_stage(Input kind);
+std::string cannot_stage(Output kind);
+
+// Why a program on this system loses the input it read ahead and left unread when it exits, even
+// from a regular file, or empty when its C library gives it back. A C library that follows POSIX
+// moves the file back to the first byte unread when it flushes an input stream, as glibc and musl
+// do for every stream at exit; the C library of the test itself is asked whether its fflush does.
+std::string unread_input_lost();
+
+// A name for a file of the test's own, free until the object goes, when the file is removed.
+class TempName {
+ public:
+  TempName();
+  TempName(const TempName&) = delete;
+  TempName& operator=(const TempName&) = delete;
+  ~TempName();
+  [[nodiscard]] const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 // Shows bytes readably in failure messages: escapes what is not printable, and cuts long texts.
 std::string visible(std::string_view bytes);

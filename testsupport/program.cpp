@@ -52,6 +52,11 @@ bool windows_program() {
   return windows;
 }
 
+std::string program_emulator() {
+  const char* emulator = std::getenv("TEST_PROGRAM_EMULATOR");
+  return emulator != nullptr ? emulator : "";
+}
+
 std::string as_written(std::string_view text) {
   std::string written;
   for (const char c : text) {

@@ -21,6 +21,10 @@ std::string program_under_test(const char* variable, const char* built);
 // contract expect it so. A case that cannot hold on Windows is skipped, with its reason.
 bool windows_program();
 
+// The emulator that runs the programs under test, as TEST_PROGRAM_EMULATOR names it (set by
+// testsupport/under-emulator: wine, qemu-aarch64, ...), or empty when they run natively.
+std::string program_emulator();
+
 // `text` as the program under test writes it: each "\n" as its newline.
 std::string as_written(std::string_view text);
 

@@ -6,19 +6,25 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cases.hpp"
+#include "faults.hpp"
 #include "process.hpp"
 #include "program.hpp"
 
 namespace {
 
+using testsupport::Call;
 using testsupport::Case;
 using testsupport::case_name;
+using testsupport::Fault;
 using testsupport::Output;
 using testsupport::Result;
+using testsupport::Room;
 
 const std::string program = testsupport::program_under_test("TEMPCLASS_PROGRAM", TEMPCLASS_BIN);
 
@@ -121,6 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
 class FailingOutput : public testing::TestWithParam<std::string> {};
 
 TEST_P(FailingOutput, FullDeviceIsReported) {
+  if (const std::string why = testsupport::cannot_stage(Output::dev_full); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
   EXPECT_EQ(testsupport::run(program, GetParam(), {.output = Output::dev_full}),
             refusal("erro ao escrever na saida padrao"));
 }
@@ -130,7 +139,45 @@ TEST_P(FailingOutput, ClosedOutputIsReported) {
             refusal("erro ao escrever na saida padrao"));
 }
 
+// On Unix a pipe with no reader ends its writer by SIGPIPE, silently, as it ends any filter;
+// Windows has no such signal, and there the failed write is reported.
+TEST_P(FailingOutput, NoReaderEndsTheRunAsAnyFilter) {
+  const Result expected =
+      testsupport::windows_program() ? refusal("erro ao escrever na saida padrao") : Result{"", "", 128 + SIGPIPE, ""};
+  EXPECT_EQ(testsupport::run(program, GetParam(), {.output = Output::no_reader}), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryShape, FailingOutput, testing::Values("10 20 lisboa", "0 35 x", "0 99 x"));
+
+// Each call on the standard streams failing the real way: a failed read is a read error; a failed
+// write, or a failed close, where some file systems report a write that failed, is an answer not
+// written, though the close comes after the answer is in the file.
+class FailingCall : public testing::TestWithParam<testsupport::Fault> {};
+
+TEST_P(FailingCall, IsReported) { testsupport::check(program, GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    OnTheStandardStreams, FailingCall,
+    testing::Values(Fault{"Read", Call::read, "10 20 lisboa", refusal("valorminimo: erro de leitura")},
+                    Fault{"Write", Call::write, "10 20 lisboa", refusal("erro ao escrever na saida padrao")},
+                    Fault{"Close", Call::close, "10 20 lisboa",
+                          testsupport::written_yet_refused("classificacaob25\n",
+                                                           refusal("erro ao escrever na saida padrao"))}),
+    testsupport::fault_name);
+
+// An answer goes out whole or not at all, even to a non-blocking pipe with room for only part of it.
+class TightPipe : public testing::TestWithParam<std::tuple<Case, Room>> {};
+
+TEST_P(TightPipe, TakesTheAnswerWholeOrNotAtAll) {
+  const auto& [c, room] = GetParam();
+  testsupport::check_tight(program, c, room, refusal("erro ao escrever na saida padrao"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryShape, TightPipe,
+                         testing::Combine(testing::Values(Case{"OneLine", "10 20 lisboa", answer("classificacaob25\n")},
+                                                          Case{"TwoLines", "0 35 x", answer("classificacaoa+\n35\n")}),
+                                          testing::Values(Room::none, Room::one_byte, Room::one_short, Room::enough)),
+                         testsupport::room_name);
 
 // Standard input that breaks part-way: what was read must not pass for a whole token, nor the error
 // for the end of the input. Once the city name is taken, nothing more is read to fail.

@@ -1,0 +1,72 @@
+// SPDX-FileCopyrightText: 2026 The parkfee and tempclass developers
+//
+// SPDX-License-Identifier: MIT
+
+#include "faults.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdlib>
+#include <system_error>
+#include <vector>
+
+#include "program.hpp"
+
+namespace testsupport {
+namespace {
+
+std::string probe_strace() {
+  const std::string emulator = program_emulator();
+  if (!emulator.empty()) {
+    return "the programs run under " + emulator + ", whose system calls strace would fail instead of theirs";
+  }
+  try {
+    const Result traced = run("strace", "", {.args = {"-o", "/dev/null", "true"}});
+    if (traced.status != 0) {
+      return "strace cannot trace here: " + traced.err.substr(0, traced.err.find('\n'));
+    }
+  } catch (const std::system_error& e) {
+    return std::string("strace does not run here (") + e.what() + "): install strace";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string cannot_inject() {
+  static const std::string answer = probe_strace();
+  return answer;
+}
+
+Result run_failing(Call call, const std::string& program, std::string_view input) {
+  const TempName in;
+  const TempName out;
+  // musl reads and writes a stream with readv and writev where glibc uses read and write.
+  static constexpr std::array<const char*, 3> calls{"read,readv", "write,writev", "close"};
+  const std::string name = calls.at(static_cast<std::size_t>(call));
+  // LeakSanitizer looks for leaks by tracing the process at its exit, which it cannot do while
+  // strace traces it; a sanitizer build's leaks are looked for in every other test.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  const std::string asan_options = std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
+  std::vector<std::string> args{"-qq",
+                                "-o",
+                                "/dev/null",
+                                "-E",
+                                "ASAN_OPTIONS=" + asan_options,
+                                "-P",
+                                call == Call::read ? in.path() : out.path(),
+                                "-e",
+                                "trace=" + name,
+                                "-e",
+                                "inject=" + name + ":error=EIO",
+                                "--",
+                                program};
+  Result result = run(
+      "strace", input,
+      {.args = args, .output = Output::file, .input = Input::file, .output_file = out.path(), .input_file = in.path()});
+  // What the program left of its input is not what these runs judge.
+  result.unread.clear();
+  return result;
+}
+
+}  // namespace testsupport
