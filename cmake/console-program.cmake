@@ -1,0 +1,67 @@
+# SPDX-FileCopyrightText: 2026 The parkfee and tempclass developers
+#
+# SPDX-License-Identifier: MIT
+
+# How each program of the project is built and installed, written once for both folders, which
+# include this file whether they are built together or alone.
+#
+# The Portuguese manual pages are made from the English ones, the masters, and each program's
+# po/pt.po, with po4a. Nothing else needs po4a, so without it the programs and the English pages
+# still build, install and pass their tests, and one warning says what is left out. The presets
+# that make what users get (release and those that inherit it: the packages, the static and
+# Windows archives) set REQUIRE_TRANSLATED_PAGES, so that no artefact can lack its Portuguese pages.
+include_guard(GLOBAL)
+include(GNUInstallDirs)
+
+option(REQUIRE_TRANSLATED_PAGES "Fail unless po4a is there to make the Portuguese manual pages" OFF)
+find_program(PO4A po4a)
+if(NOT PO4A)
+  if(REQUIRE_TRANSLATED_PAGES)
+    message(FATAL_ERROR "no po4a, which makes the Portuguese manual pages: install po4a (Debian: apt-get install po4a)")
+  endif()
+  message(WARNING "no po4a: the Portuguese manual pages are not made, installed or tested; po4a makes them "
+                  "(Debian: apt-get install po4a)")
+endif()
+
+# add_console_program(<name>): the program <name> from <name>.cpp, installed with its manual page
+# <name>.1 and, where po4a is found, its Portuguese translation, whose path is then set in
+# <name>_pt_page (else that is left empty).
+function(add_console_program name)
+  add_executable(${name} ${name}.cpp)
+  target_compile_features(${name} PRIVATE cxx_std_17)
+  set_target_properties(${name} PROPERTIES CXX_EXTENSIONS OFF)
+  # Nothing in the program throws or catches. Without exception tables the 32-bit ARM builds refer
+  # to no unwinding routine, so the dynamic one needs no libgcc_s to load at start-up.
+  target_compile_options(${name} PRIVATE -fno-exceptions)
+  # Start-up is nearly all the program costs: load no library that it does not call. The flag is
+  # the ELF linker's; a Windows link takes only the DLLs it needs anyway.
+  if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+    target_link_options(${name} PRIVATE LINKER:--as-needed)
+  endif()
+  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${name}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+  set(${name}_pt_page "" PARENT_SCOPE)
+  if(NOT PO4A)
+    return()
+  endif()
+  # Made at every build, so that it cannot drift from its master: po4a writes nothing unless every
+  # paragraph is translated, and the copy that then follows finds no page and fails the build.
+  # --force, since po4a would otherwise judge by the files' times whether there is anything to
+  # translate, and might make no page.
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/po4a)
+  set(page ${CMAKE_CURRENT_BINARY_DIR}/pt/${name}.1)
+  add_custom_command(
+    OUTPUT ${page}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${work}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
+    COMMAND ${PO4A} --force --no-update --srcdir ${CMAKE_CURRENT_SOURCE_DIR} --destdir ${work}
+            ${CMAKE_CURRENT_SOURCE_DIR}/po/po4a.cfg
+    COMMAND ${CMAKE_COMMAND} -E copy ${work}/pt/${name}.1 ${page}
+    DEPENDS ${name}.1 po/pt.po po/pt.add po/po4a.cfg
+    COMMENT "Translating the manual page of ${name} into Portuguese"
+    VERBATIM)
+  add_custom_target(${name}_pt_page ALL DEPENDS ${page})
+  install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/pt/man1)
+  set(${name}_pt_page ${page} PARENT_SCOPE)
+endfunction()
