@@ -3,11 +3,20 @@
 # SPDX-License-Identifier: MIT
 
 # Renders PAGE as man(1) would, and as the Windows zip renders it (-rW1), and fails on any warning
-# groff prints, on a page that lacks the sections a reader looks for in its LANGUAGE (en or pt), or
-# on a page whose diagnostics section leaves out one of MESSAGES (separated by bars), the texts the
-# program can print on standard error. -k reads the page as UTF-8, as man-db does.
+# groff prints, on a page that lacks the sections a reader looks for in its LANGUAGE (en or pt), on
+# a bold or italic phrase broken across lines at any width from 60 to 100 columns, on a page whose
+# diagnostics section leaves out one of MESSAGES (separated by bars), the texts the program can
+# print on standard error, and on a Portuguese page that does not name its encoding on its first
+# line. -k reads the page as UTF-8, as man-db does.
 find_program(GROFF groff REQUIRED)
 if(LANGUAGE STREQUAL "pt")
+  # Its accents are not ASCII: man-db and preconv read the encoding from the first line.
+  set(coding ".\\\" -*- coding: UTF-8 -*-\n")
+  string(LENGTH "${coding}" length)
+  file(READ ${PAGE} first LIMIT ${length})
+  if(NOT first STREQUAL coding)
+    message(FATAL_ERROR "${PAGE} does not begin with the line ${coding}")
+  endif()
   set(sections NOME SINOPSE "DESCRIÇÃO" "ESTADO DE SAÍDA" "DIAGNÓSTICO" EXEMPLOS "VER TAMBÉM")
   set(diagnostics_section "DIAGNÓSTICO")
 else()
@@ -15,6 +24,7 @@ else()
   set(diagnostics_section DIAGNOSTICS)
 endif()
 
+string(ASCII 8 backspace)
 foreach(system unix windows)
   if(system STREQUAL "windows")
     set(register -rW1)
@@ -30,6 +40,20 @@ foreach(system unix windows)
     string(FIND "${text}" "\n${section}\n" at)
     if(at EQUAL -1)
       message(FATAL_ERROR "${PAGE} has no ${section} section for ${system}")
+    endif()
+  endforeach()
+
+  # A command, a value or a message, as the page sets them in bold or italic, is never broken
+  # across lines, at any width a terminal or man's window may have: a reader copies it whole.
+  # Written for a terminal that overstrikes, each such character is itself (or an underscore), a
+  # backspace and itself; a heading, at the left margin, is followed by its bold text by design.
+  foreach(width RANGE 60 100)
+    execute_process(COMMAND ${GROFF} -k -mandoc ${register} -Tutf8 -P-c -rLL=${width}n ${PAGE} OUTPUT_VARIABLE struck)
+    string(REGEX MATCH "\n [^\n]*${backspace}[^ \n]\n *[^ \n]${backspace}[^\n]*" broken "${struck}")
+    if(broken)
+      string(REGEX REPLACE "[^\n]${backspace}" "" broken "${broken}")
+      message(FATAL_ERROR "${PAGE}, rendered for ${system} ${width} columns wide, breaks a bold or italic phrase "
+                          "across lines:${broken}\n(join its words with \\ , an unbreakable space)")
     endif()
   endforeach()
 
