@@ -5,6 +5,6 @@
 # Fully static programs on musl for any 64-bit ARM Linux (aarch64): ARM servers and laptops, and a
 # Raspberry Pi running a 64-bit system.
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-set(MUSL_CROSS_GNU_TYPE aarch64-linux-gnu)
-set(MUSL_CROSS_ARCH aarch64-linux-musl)
-include(${CMAKE_CURRENT_LIST_DIR}/musl-cross.cmake)
+set(STATIC_CROSS_GNU_TYPE aarch64-linux-gnu)
+set(STATIC_CROSS_MUSL_ARCH aarch64-linux-musl)
+include(${CMAKE_CURRENT_LIST_DIR}/static-cross.cmake)

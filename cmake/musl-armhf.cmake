@@ -5,6 +5,6 @@
 # Fully static programs on musl for any 32-bit ARM Linux with hardware floating point (armhf,
 # ARMv7): a Raspberry Pi running a 32-bit system, and most 32-bit ARM boards.
 set(CMAKE_SYSTEM_PROCESSOR arm)
-set(MUSL_CROSS_GNU_TYPE arm-linux-gnueabihf)
-set(MUSL_CROSS_ARCH arm-linux-musleabihf)
-include(${CMAKE_CURRENT_LIST_DIR}/musl-cross.cmake)
+set(STATIC_CROSS_GNU_TYPE arm-linux-gnueabihf)
+set(STATIC_CROSS_MUSL_ARCH arm-linux-musleabihf)
+include(${CMAKE_CURRENT_LIST_DIR}/static-cross.cmake)

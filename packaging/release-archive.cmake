@@ -3,13 +3,14 @@
 # SPDX-License-Identifier: MIT
 
 # The release archive of the static or the Windows programs, made by CPack's External generator
-# (the static, static-arm64, static-armhf and windows package presets) from the install tree it
-# has staged and stripped. The archive holds one folder: the programs and their manual pages,
-# README.md and the licence; it is packed by packaging/archive, so that its bytes depend on its
-# contents alone.
+# (the static, static-arm64, static-armhf, static-i686, static-riscv64 and windows package presets)
+# from the install tree it has staged and stripped. The archive holds one folder: the programs and
+# their manual pages, README.md and the licence; it is packed by packaging/archive, so that its
+# bytes depend on its contents alone.
 #
 #   RELEASE_ARCHIVE  what ends the archive's name: linux-x86_64.tar.gz (or linux-aarch64.tar.gz,
-#                    linux-armhf.tar.gz), with bin/ and share/man/ as installed, or
+#                    linux-armhf.tar.gz, linux-i686.tar.gz, linux-riscv64.tar.gz), with bin/ and
+#                    share/man/ as installed, or
 #                    windows-x86_64.zip, with the .exe files and the manual pages as plain text
 #                    beside them, for Windows has no man: NAME.txt in English, NAME.pt.txt in
 #                    Portuguese
