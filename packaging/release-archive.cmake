@@ -15,8 +15,9 @@
 #                    beside them, for Windows has no man: NAME.txt in English, NAME.pt.txt in
 #                    Portuguese
 get_filename_component(source "${CMAKE_CURRENT_LIST_DIR}" DIRECTORY)
-set(archive "${CPACK_TOPLEVEL_DIRECTORY}/${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${RELEASE_ARCHIVE}")
-string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" folder "${archive}")
+set(archive "${CPACK_ARTEFACT_DIRECTORY}/${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${RELEASE_ARCHIVE}")
+get_filename_component(folder "${archive}" NAME)
+string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" folder "${CPACK_TOPLEVEL_DIRECTORY}/${folder}")
 set(installed "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 
 file(REMOVE_RECURSE "${folder}")
@@ -57,4 +58,4 @@ endif()
 file(COPY "${source}/README.md" "${source}/LICENSES" DESTINATION "${folder}")
 
 execute_process(COMMAND bash "${source}/packaging/archive" "${archive}" "${folder}" COMMAND_ERROR_IS_FATAL ANY)
-set(CPACK_EXTERNAL_BUILT_PACKAGES "${archive}")
+message(STATUS "CPack: - package: ${archive} generated.")

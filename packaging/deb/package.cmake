@@ -128,6 +128,6 @@ file(WRITE ${root}/DEBIAN/md5sums "${md5sums}")
 run(chmod -R u=rwX,go=rX ${root})
 run(find ${root} -exec touch -h -d @${epoch} {} +)
 
-set(deb ${CPACK_TOPLEVEL_DIRECTORY}/${name}_${version}_${arch}.deb)
+set(deb ${CPACK_ARTEFACT_DIRECTORY}/${name}_${version}_${arch}.deb)
 run(${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${epoch} dpkg-deb --root-owner-group --build ${root} ${deb})
-set(CPACK_EXTERNAL_BUILT_PACKAGES ${deb})
+message(STATUS "CPack: - package: ${deb} generated.")
