@@ -15,9 +15,10 @@
 #                    beside them, for Windows has no man: NAME.txt in English, NAME.pt.txt in
 #                    Portuguese
 get_filename_component(source "${CMAKE_CURRENT_LIST_DIR}" DIRECTORY)
-set(archive "${CPACK_ARTEFACT_DIRECTORY}/${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${RELEASE_ARCHIVE}")
-get_filename_component(folder "${archive}" NAME)
-string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" folder "${CPACK_TOPLEVEL_DIRECTORY}/${folder}")
+set(file_name "${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${RELEASE_ARCHIVE}")
+set(archive "${CPACK_ARTEFACT_DIRECTORY}/${file_name}")
+# The folder the archive holds is staged in CPack's own work folder, under the archive's name.
+string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" folder "${CPACK_TOPLEVEL_DIRECTORY}/${file_name}")
 set(installed "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 
 file(REMOVE_RECURSE "${folder}")
