@@ -52,7 +52,8 @@ struct Result {
 
 // Starts `program` (a path, or a name looked up in PATH) and feeds `input` to its standard input
 // while draining its standard output and error, so that inputs and outputs of any size neither
-// deadlock nor block. Input that the program leaves unread is dropped when it exits.
+// deadlock nor block. Input that the program leaves unread is dropped when it exits, but from a
+// file (Input::file), where the run reports it.
 Result run(const std::string& program, std::string_view input, const Options& options = {});
 
 // Why this system cannot stage `kind` as described above, or empty when it can. Each is asked of
