@@ -47,13 +47,29 @@ foreach(system unix windows)
   # across lines, at any width a terminal or man's window may have: a reader copies it whole.
   # Written for a terminal that overstrikes, each such character is itself (or an underscore), a
   # backspace and itself; a heading, at the left margin, is followed by its bold text by design.
+  # What follows the line's last backspace may be one character of several bytes: an accented
+  # letter, or the hyphen that hyphenation puts where it splits a word.
   foreach(width RANGE 60 100)
     execute_process(COMMAND ${GROFF} -k -mandoc ${register} -Tutf8 -P-c -rLL=${width}n ${PAGE} OUTPUT_VARIABLE struck)
-    string(REGEX MATCH "\n [^\n]*${backspace}[^ \n]\n *[^ \n]${backspace}[^\n]*" broken "${struck}")
+    string(REGEX MATCH "\n [^\n]*${backspace}[^ \n${backspace}][^ -~\n${backspace}]*\n *[^ \n]${backspace}[^\n]*" broken
+                 "${struck}")
     if(broken)
-      string(REGEX REPLACE "[^\n]${backspace}" "" broken "${broken}")
+      # The same two lines in plain text, which has the same layout: an overstruck character of
+      # several bytes cannot be taken apart by CMake's regular expressions.
+      string(FIND "${struck}" "${broken}" at)
+      string(SUBSTRING "${struck}" 0 ${at} before)
+      string(REGEX REPLACE "[^\n]" "" newlines "${before}")
+      string(LENGTH "${newlines}" line)
+      execute_process(COMMAND ${GROFF} -k -mandoc ${register} -Tutf8 -P-cbou -rLL=${width}n ${PAGE} OUTPUT_VARIABLE plain)
+      foreach(skipped RANGE ${line})
+        string(FIND "${plain}" "\n" end)
+        math(EXPR end "${end} + 1")
+        string(SUBSTRING "${plain}" ${end} -1 plain)
+      endforeach()
+      string(REGEX MATCH "^[^\n]*\n[^\n]*" broken "${plain}")
       message(FATAL_ERROR "${PAGE}, rendered for ${system} ${width} columns wide, breaks a bold or italic phrase "
-                          "across lines:${broken}\n(join its words with \\ , an unbreakable space)")
+                          "across lines:\n${broken}\n(join its words with \\ , an unbreakable space; keep "
+                          "hyphenation off)")
     endif()
   endforeach()
 
