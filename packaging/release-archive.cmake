@@ -47,7 +47,7 @@ if(archive MATCHES "\\.zip$")
     endif()
     foreach(page IN LISTS pages)
       get_filename_component(name "${page}" NAME_WE)
-      execute_process(COMMAND groff -k -mandoc -rW1 -rHY=0 -P-cbou "${page}" ${render} OUTPUT_VARIABLE text
+      execute_process(COMMAND groff -k -mandoc -rW1 -P-cbou "${page}" ${render} OUTPUT_VARIABLE text
                       COMMAND_ERROR_IS_FATAL ANY)
       string(REPLACE "\n" "\r\n" text "${text}")
       file(WRITE "${folder}/${name}${suffix}" "${mark}${text}")

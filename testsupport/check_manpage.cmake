@@ -73,8 +73,9 @@ foreach(system unix windows)
     endif()
   endforeach()
 
-  # Lines long enough, and no hyphenation, so that no message is broken where it is looked for.
-  execute_process(COMMAND ${GROFF} -k -mandoc ${register} -Tutf8 -P-cbou -rLL=500n -rHY=0 ${PAGE} OUTPUT_VARIABLE wide)
+  # Lines long enough that no message is broken where it is looked for (the check above keeps
+  # hyphenation from splitting one).
+  execute_process(COMMAND ${GROFF} -k -mandoc ${register} -Tutf8 -P-cbou -rLL=500n ${PAGE} OUTPUT_VARIABLE wide)
   # From the heading to the next one, the next line that starts at the left margin.
   string(FIND "${wide}" "\n${diagnostics_section}\n" at)
   string(SUBSTRING "${wide}" ${at} -1 diagnostics)
