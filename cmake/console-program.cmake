@@ -46,10 +46,11 @@ function(add_console_program name)
     return()
   endif()
   # Made at every build, so that it cannot drift from its master: po4a writes nothing unless every
-  # paragraph is translated, and the copy that then follows finds no page and fails the build.
+  # paragraph is translated, and the step that then follows finds no page and fails the build.
   # --force, since po4a would otherwise judge by the files' times whether there is anything to
   # translate, and might make no page.
   set(work ${CMAKE_CURRENT_BINARY_DIR}/po4a)
+  set(finish_translated_page ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/finish-translated-page.cmake)
   set(page ${CMAKE_CURRENT_BINARY_DIR}/pt/${name}.1)
   add_custom_command(
     OUTPUT ${page}
@@ -57,8 +58,8 @@ function(add_console_program name)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
     COMMAND ${PO4A} --force --no-update --srcdir ${CMAKE_CURRENT_SOURCE_DIR} --destdir ${work}
             ${CMAKE_CURRENT_SOURCE_DIR}/po/po4a.cfg
-    COMMAND ${CMAKE_COMMAND} -E copy ${work}/pt/${name}.1 ${page}
-    DEPENDS ${name}.1 po/pt.po po/pt.add po/po4a.cfg
+    COMMAND ${CMAKE_COMMAND} -DIN=${work}/pt/${name}.1 -DOUT=${page} -P ${finish_translated_page}
+    DEPENDS ${name}.1 po/pt.po po/pt.add po/po4a.cfg ${finish_translated_page}
     COMMENT "Translating the manual page of ${name} into Portuguese"
     VERBATIM)
   add_custom_target(${name}_pt_page ALL DEPENDS ${page})
