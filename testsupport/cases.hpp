@@ -88,7 +88,7 @@ inline Result written_yet_refused(std::string_view out, Result refusal) {
 }
 
 inline void check(const std::string& program, const Fault& f) {
-  if (const std::string why = cannot_inject(); !why.empty()) {
+  if (const std::string why = cannot_inject(f.call); !why.empty()) {
     GTEST_SKIP() << why;
   }
   EXPECT_EQ(run_failing(f.call, program, f.input), f.expected);

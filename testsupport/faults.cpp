@@ -15,11 +15,24 @@
 namespace testsupport {
 namespace {
 
-std::string probe_strace() {
-  const std::string emulator = program_emulator();
-  if (!emulator.empty()) {
-    return "the programs run under " + emulator + ", whose system calls strace would fail instead of theirs";
+// Why strace cannot fail `call` as the program itself makes it under `emulator`, or empty when it
+// can. qemu-user makes each of the guest's system calls as its own, on the same descriptors, and
+// makes no call of its own on the guest's standard streams: strace, following qemu's threads, fails
+// the guest's calls and no others. Under wine the program's reads and writes are also wine's own
+// read and write, but a handle's close is not: wine closes its copy of the descriptor and ignores
+// the answer, so the program never sees a failing close.
+std::string emulated(const std::string& emulator, Call call) {
+  if (emulator.empty() || emulator.starts_with("qemu-")) {
+    return "";
   }
+  if (emulator == "wine") {
+    return call == Call::close ? "wine ignores a failing close(2) of a handle's file, so it never reaches the program"
+                               : "";
+  }
+  return "the programs run under " + emulator + ", whose calls on their files strace cannot tell from theirs";
+}
+
+std::string probe_strace() {
   try {
     const Result traced = run("strace", "", {.args = {"-o", "/dev/null", "true"}});
     if (traced.status != 0) {
@@ -33,7 +46,10 @@ std::string probe_strace() {
 
 }  // namespace
 
-std::string cannot_inject() {
+std::string cannot_inject(Call call) {
+  if (std::string why = emulated(program_emulator(), call); !why.empty()) {
+    return why;
+  }
   static const std::string answer = probe_strace();
   return answer;
 }
@@ -48,19 +64,14 @@ Result run_failing(Call call, const std::string& program, std::string_view input
   // strace traces it; a sanitizer build's leaks are looked for in every other test.
   const char* sanitizer = std::getenv("ASAN_OPTIONS");
   const std::string asan_options = std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
-  std::vector<std::string> args{"-qq",
-                                "-o",
-                                "/dev/null",
-                                "-E",
-                                "ASAN_OPTIONS=" + asan_options,
-                                "-P",
-                                call == Call::read ? in.path() : out.path(),
-                                "-e",
-                                "trace=" + name,
-                                "-e",
-                                "inject=" + name + ":error=EIO",
-                                "--",
-                                program};
+  // -f: under an emulator the program's calls may come from any thread or process of the emulator.
+  std::vector<std::string> args{"-qq", "-f",
+                                "-o",  "/dev/null",
+                                "-E",  "ASAN_OPTIONS=" + asan_options,
+                                "-P",  call == Call::read ? in.path() : out.path(),
+                                "-e",  "trace=" + name,
+                                "-e",  "inject=" + name + ":error=EIO",
+                                "--",  program};
   Result result = run(
       "strace", input,
       {.args = args, .output = Output::file, .input = Input::file, .output_file = out.path(), .input_file = in.path()});

@@ -16,10 +16,11 @@ namespace testsupport {
 
 enum class Call { read, write, close };
 
-// Why faults cannot be injected into the programs under test here, or empty when they can. strace
-// must be installed and able to trace (ptrace, which a container may refuse), and the programs
-// must run natively: under an emulator strace would fail the emulator's calls, not the program's.
-std::string cannot_inject();
+// Why `call` cannot be failed in the programs under test here, or empty when it can. strace must
+// be installed and able to trace (ptrace, which a container may refuse), and the programs must run
+// natively or under an emulator that makes their calls on their files as they ask for them:
+// qemu-user does; wine does for reads and writes, not for a close.
+std::string cannot_inject(Call call);
 
 // Runs `program` under strace, its standard input a file holding `input` and its standard output a
 // file, and fails with EIO every `call` on the file that the call concerns: standard input's for a
