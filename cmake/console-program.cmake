@@ -45,11 +45,14 @@ function(add_console_program name)
   # by a toolchain file, names the folders of packages that were unpacked rather than installed.
   if(RELEASE_NOTICES)
     set(notices ${CMAKE_BINARY_DIR}/notices)
+    get_filename_component(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../packaging/notices ABSOLUTE)
     file(MAKE_DIRECTORY ${notices})
     target_link_options(${name} PRIVATE LINKER:-Map=${notices}/${name}.map)
+    # Linked again when the script and its table change, so that the list follows them.
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${script})
     add_custom_command(
       TARGET ${name} POST_BUILD
-      COMMAND bash ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../packaging/notices link ${name} ${notices}/${name}.map
+      COMMAND bash ${script} link ${name} ${notices}/${name}.map
               ${notices}/${name}.libraries ${RELEASE_NOTICES_ROOTS}
       VERBATIM)
   endif()
