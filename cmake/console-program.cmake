@@ -38,6 +38,11 @@ function(add_console_program name)
   if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
     target_link_options(${name} PRIVATE LINKER:--as-needed)
   endif()
+  # The linker's map says which libraries the WebAssembly program embeds, for the notices that its
+  # archive carries (packaging/wasi-notices.cmake).
+  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "wasm32")
+    target_link_options(${name} PRIVATE LINKER:-Map=${CMAKE_CURRENT_BINARY_DIR}/${name}.wasm.map)
+  endif()
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${name}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 

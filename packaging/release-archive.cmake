@@ -13,7 +13,10 @@
 #                    share/man/ as installed, or
 #                    windows-x86_64.zip, with the .exe files and the manual pages as plain text
 #                    beside them, for Windows has no man: NAME.txt in English, NAME.pt.txt in
-#                    Portuguese
+#                    Portuguese, or
+#                    wasm32-wasi.tar.gz, with the .wasm files at the top for any WASI runtime,
+#                    share/man/ as installed, wasi-run.mjs, by which Node runs them, and NOTICES.txt,
+#                    the copyright and licences of what they embed (packaging/wasi-notices.cmake)
 get_filename_component(source "${CMAKE_CURRENT_LIST_DIR}" DIRECTORY)
 set(file_name "${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${RELEASE_ARCHIVE}")
 set(archive "${CPACK_ARTEFACT_DIRECTORY}/${file_name}")
@@ -53,6 +56,10 @@ if(archive MATCHES "\\.zip$")
       file(WRITE "${folder}/${name}${suffix}" "${mark}${text}")
     endforeach()
   endforeach()
+elseif(RELEASE_ARCHIVE STREQUAL "wasm32-wasi.tar.gz")
+  file(COPY "${installed}/bin/" "${installed}/share" "${source}/testsupport/wasi-run.mjs" DESTINATION "${folder}")
+  include("${source}/packaging/wasi-notices.cmake")
+  wasi_notices("${folder}/NOTICES.txt" ${CPACK_WASI_LINK_MAPS})
 else()
   file(COPY "${installed}/bin" "${installed}/share" DESTINATION "${folder}")
 endif()

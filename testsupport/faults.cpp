@@ -17,7 +17,8 @@ namespace {
 
 std::string probe_strace() {
   const std::string emulator = program_emulator();
-  if (!emulator.empty()) {
+  // Node's WASI makes each of the program's calls itself, on the program's files, as it asks.
+  if (!emulator.empty() && emulator != "nodejs" && emulator != "node") {
     return "the programs run under " + emulator + ", whose system calls strace would fail instead of theirs";
   }
   try {
