@@ -18,7 +18,8 @@ enum class Call { read, write, close };
 
 // Why faults cannot be injected into the programs under test here, or empty when they can. strace
 // must be installed and able to trace (ptrace, which a container may refuse), and the programs
-// must run natively: under an emulator strace would fail the emulator's calls, not the program's.
+// must run natively, or under Node's WASI, which makes each call a program asks of it on the
+// program's own file: under an emulator strace would fail the emulator's calls, not the program's.
 std::string cannot_inject();
 
 // Runs `program` under strace, its standard input a file holding `input` and its standard output a
