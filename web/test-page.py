@@ -264,6 +264,11 @@ class WebPage(unittest.TestCase):
         # Onward through the input and the button to tempclass, whose button Enter presses.
         b.keys(Keys.TAB, Keys.TAB, Keys.TAB, SELECT_ALL, "10", Keys.TAB, SELECT_ALL, "20", Keys.TAB, SELECT_ALL, "lisboa", Keys.TAB, Keys.TAB, Keys.ENTER)
         self.assertEqual(b.shown("tempclass", "stdout"), "classificacaob25↵")
+        # The switch is the first stop, and Enter turns it.
+        b.open()
+        b.keys(Keys.TAB, Keys.ENTER)
+        self.assertEqual(b.driver.execute_script("return document.documentElement.lang"), "pt")
+        self.assertEqual(b.focused(), "English")
         # Each result is a live region, so that a screen reader says it when it comes.
         for program in PROGRAMS:
             region = b.driver.find_element(By.ID, f"{program}-result")
@@ -330,17 +335,18 @@ class PortugueseBrowser(unittest.TestCase):
 
 
 def screenshot(path, width):
-    """The page with both programs run on its examples, whole, at `width` pixels."""
-    b = Browser(width=width)
+    """The page with both programs run on its examples, whole, `width` pixels wide. The browser's
+    window cannot be made as narrow as a phone, so its viewport is set as a phone's would be."""
+    b = Browser()
     try:
+        metrics = {"width": width, "height": 800, "deviceScaleFactor": 1, "mobile": width < 600}
+        b.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics)
         for button in b.driver.find_elements(By.CSS_SELECTOR, "form button"):
             button.click()
         b.shown("tempclass", "status")
-        b.driver.execute_script("window.scrollTo(0, 0)")
-        # The window's size counts what frames the page, which the page's own height does not.
-        height = b.driver.execute_script(
-            "return document.documentElement.scrollHeight + window.outerHeight - window.innerHeight")
-        b.driver.set_window_size(width, height)
+        b.driver.execute_script("document.activeElement.blur(); window.scrollTo(0, 0)")
+        metrics["height"] = b.driver.execute_script("return document.documentElement.scrollHeight")
+        b.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics)
         b.driver.save_screenshot(str(path))
     finally:
         b.quit()
