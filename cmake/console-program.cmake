@@ -14,6 +14,7 @@ include_guard(GLOBAL)
 include(GNUInstallDirs)
 
 option(REQUIRE_TRANSLATED_PAGES "Fail unless po4a is there to make the Portuguese manual pages" OFF)
+option(RELEASE_NOTICES "Name the libraries that each program's link takes, and fail on one without a notice" OFF)
 find_program(PO4A po4a)
 if(NOT PO4A)
   if(REQUIRE_TRANSLATED_PAGES)
@@ -38,10 +39,22 @@ function(add_console_program name)
   if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
     target_link_options(${name} PRIVATE LINKER:--as-needed)
   endif()
-  # The linker's map says which libraries the WebAssembly program embeds, for the notices that its
-  # archive carries (packaging/wasi-notices.cmake).
-  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "wasm32")
-    target_link_options(${name} PRIVATE LINKER:-Map=${CMAKE_CURRENT_BINARY_DIR}/${name}.wasm.map)
+  # A release archive's programs are linked statically: its notices say which libraries each
+  # holds, as its linker map shows them, and the build fails on one that the project has no notice
+  # for (packaging/notices says how, and holds the table of libraries). RELEASE_NOTICES_ROOTS, set
+  # by a toolchain file, names the folders of packages that were unpacked rather than installed.
+  if(RELEASE_NOTICES)
+    set(notices ${CMAKE_BINARY_DIR}/notices)
+    get_filename_component(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../packaging/notices ABSOLUTE)
+    file(MAKE_DIRECTORY ${notices})
+    target_link_options(${name} PRIVATE LINKER:-Map=${notices}/${name}.map)
+    # Linked again when the script and its table change, so that the list follows them.
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${script})
+    add_custom_command(
+      TARGET ${name} POST_BUILD
+      COMMAND bash ${script} link ${name} ${notices}/${name}.map
+              ${notices}/${name}.libraries ${RELEASE_NOTICES_ROOTS}
+      VERBATIM)
   endif()
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${name}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -10,9 +10,9 @@
 # time, so there are no tables for either.
 #
 # They are stripped as they are linked: the names section and the producers section (which holds
-# the compiler's version) go, and nothing of the build's paths is left. The linker's map of what
-# went in from which library is kept beside each program, from which the archive's notices are
-# written (packaging/wasi-notices.cmake).
+# the compiler's version) go, and nothing of the build's paths is left. wasi-libc is linked in
+# statically, so the archive names it, with its licences, as the others name theirs
+# (packaging/notices).
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR wasm32)
 set(CMAKE_EXECUTABLE_SUFFIX_CXX .wasm)

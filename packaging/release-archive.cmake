@@ -5,8 +5,9 @@
 # The release archive of the static or the Windows programs, made by CPack's External generator
 # (the static, static-arm64, static-armhf, static-i686, static-riscv64 and windows package presets)
 # from the install tree it has staged and stripped. The archive holds one folder: the programs and
-# their manual pages, README.md and the licence; it is packed by packaging/archive, so that its
-# bytes depend on its contents alone.
+# their manual pages, README.md, the licence, and the notices of the libraries linked into the
+# programs (THIRD-PARTY-NOTICES.txt, and their licences in LICENSES/); it is packed by
+# packaging/archive, so that its bytes depend on its contents alone.
 #
 #   RELEASE_ARCHIVE  what ends the archive's name: linux-x86_64.tar.gz (or linux-aarch64.tar.gz,
 #                    linux-armhf.tar.gz, linux-i686.tar.gz, linux-riscv64.tar.gz), with bin/ and
@@ -15,8 +16,7 @@
 #                    beside them, for Windows has no man: NAME.txt in English, NAME.pt.txt in
 #                    Portuguese, or
 #                    wasm32-wasi.tar.gz, with the .wasm files at the top for any WASI runtime,
-#                    share/man/ as installed, wasi-run.mjs, by which Node runs them, and NOTICES.txt,
-#                    the copyright and licences of what they embed (packaging/wasi-notices.cmake)
+#                    share/man/ as installed, and wasi-run.mjs, by which Node runs them
 get_filename_component(source "${CMAKE_CURRENT_LIST_DIR}" DIRECTORY)
 set(file_name "${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${RELEASE_ARCHIVE}")
 set(archive "${CPACK_ARTEFACT_DIRECTORY}/${file_name}")
@@ -58,12 +58,24 @@ if(archive MATCHES "\\.zip$")
   endforeach()
 elseif(RELEASE_ARCHIVE STREQUAL "wasm32-wasi.tar.gz")
   file(COPY "${installed}/bin/" "${installed}/share" "${source}/testsupport/wasi-run.mjs" DESTINATION "${folder}")
-  include("${source}/packaging/wasi-notices.cmake")
-  wasi_notices("${folder}/NOTICES.txt" ${CPACK_WASI_LINK_MAPS})
 else()
   file(COPY "${installed}/bin" "${installed}/share" DESTINATION "${folder}")
 endif()
 file(COPY "${source}/README.md" "${source}/LICENSES" DESTINATION "${folder}")
+# The programs are linked statically: beside the project's licence go the notices and licences of
+# the libraries that each program's link took, which the build listed (packaging/notices).
+file(GLOB programs "${installed}/bin/*")
+set(lists "")
+foreach(program IN LISTS programs)
+  get_filename_component(name "${program}" NAME_WE)
+  set(list "${CPACK_ARTEFACT_DIRECTORY}/notices/${name}.libraries")
+  if(NOT EXISTS "${list}")
+    message(FATAL_ERROR "no ${list}, which names the libraries in ${name}: configure with RELEASE_NOTICES=ON, "
+                        "as the archive presets do")
+  endif()
+  list(APPEND lists "${list}")
+endforeach()
+execute_process(COMMAND bash "${source}/packaging/notices" archive "${folder}" ${lists} COMMAND_ERROR_IS_FATAL ANY)
 
 execute_process(COMMAND bash "${source}/packaging/archive" "${archive}" "${folder}" COMMAND_ERROR_IS_FATAL ANY)
 message(STATUS "CPack: - package: ${archive} generated.")
