@@ -14,7 +14,9 @@
 #                    share/man/ as installed, or
 #                    windows-x86_64.zip, with the .exe files and the manual pages as plain text
 #                    beside them, for Windows has no man: NAME.txt in English, NAME.pt.txt in
-#                    Portuguese
+#                    Portuguese, or
+#                    wasm32-wasi.tar.gz, with the .wasm files at the top for any WASI runtime,
+#                    share/man/ as installed, and wasi-run.mjs, by which Node runs them
 get_filename_component(source "${CMAKE_CURRENT_LIST_DIR}" DIRECTORY)
 set(file_name "${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${RELEASE_ARCHIVE}")
 set(archive "${CPACK_ARTEFACT_DIRECTORY}/${file_name}")
@@ -54,6 +56,8 @@ if(archive MATCHES "\\.zip$")
       file(WRITE "${folder}/${name}${suffix}" "${mark}${text}")
     endforeach()
   endforeach()
+elseif(RELEASE_ARCHIVE STREQUAL "wasm32-wasi.tar.gz")
+  file(COPY "${installed}/bin/" "${installed}/share" "${source}/testsupport/wasi-run.mjs" DESTINATION "${folder}")
 else()
   file(COPY "${installed}/bin" "${installed}/share" DESTINATION "${folder}")
 endif()

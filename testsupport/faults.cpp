@@ -22,7 +22,8 @@ namespace {
 // read and write, but a handle's close is not: wine closes its copy of the descriptor and ignores
 // the answer, so the program never sees a failing close.
 std::string emulated(const std::string& emulator, Call call) {
-  if (emulator.empty() || emulator.starts_with("qemu-")) {
+  // Node's WASI makes each of the program's calls itself, on the program's files, as it asks.
+  if (emulator.empty() || emulator.starts_with("qemu-") || emulator == "nodejs" || emulator == "node") {
     return "";
   }
   if (emulator == "wine") {

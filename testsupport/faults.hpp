@@ -19,7 +19,7 @@ enum class Call { read, write, close };
 // Why `call` cannot be failed in the programs under test here, or empty when it can. strace must
 // be installed and able to trace (ptrace, which a container may refuse), and the programs must run
 // natively or under an emulator that makes their calls on their files as they ask for them:
-// qemu-user does; wine does for reads and writes, not for a close.
+// qemu-user and Node's WASI do; wine does for reads and writes, not for a close.
 std::string cannot_inject(Call call);
 
 // Runs `program` under strace, its standard input a file holding `input` and its standard output a

@@ -52,6 +52,20 @@ bool windows_program() {
   return windows;
 }
 
+bool wasi_program() {
+  static const bool wasi = [] {
+    const char* system = std::getenv("TEST_PROGRAM_SYSTEM");
+    return system != nullptr && std::string_view(system) == "wasi";
+  }();
+  return wasi;
+}
+
+std::string closed_streams_hidden() {
+  return program_emulator() == "nodejs" || program_emulator() == "node"
+             ? "Node opens /dev/null in place of a closed standard stream before the program starts"
+             : "";
+}
+
 std::string program_emulator() {
   const char* emulator = std::getenv("TEST_PROGRAM_EMULATOR");
   return emulator != nullptr ? emulator : "";

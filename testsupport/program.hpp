@@ -21,6 +21,16 @@ std::string program_under_test(const char* variable, const char* built);
 // contract expect it so. A case that cannot hold on Windows is skipped, with its reason.
 bool windows_program();
 
+// Whether the programs under test are WebAssembly programs run by a WASI runtime, as
+// TEST_PROGRAM_SYSTEM=wasi says (set by testsupport/under-emulator). WASI has no signals: a write
+// to a pipe with no reader fails with EPIPE, as on Windows, and is reported.
+bool wasi_program();
+
+// Why the programs under test cannot be given a closed standard stream, or empty when they can.
+// Node opens /dev/null in place of any of the three that is closed before the program starts, so
+// under its WASI a program reads an empty input and writes to nothing, and sees no error.
+std::string closed_streams_hidden();
+
 // The emulator that runs the programs under test, as TEST_PROGRAM_EMULATOR names it (set by
 // testsupport/under-emulator: wine, qemu-aarch64, ...), or empty when they run natively.
 std::string program_emulator();

@@ -135,15 +135,19 @@ TEST_P(FailingOutput, FullDeviceIsReported) {
 }
 
 TEST_P(FailingOutput, ClosedOutputIsReported) {
+  if (const std::string why = testsupport::closed_streams_hidden(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
   EXPECT_EQ(testsupport::run(program, GetParam(), {.output = Output::closed}),
             refusal("erro ao escrever na saida padrao"));
 }
 
 // On Unix a pipe with no reader ends its writer by SIGPIPE, silently, as it ends any filter;
-// Windows has no such signal, and there the failed write is reported.
+// Windows and WASI have no such signal, and there the failed write is reported.
 TEST_P(FailingOutput, NoReaderEndsTheRunAsAnyFilter) {
-  const Result expected =
-      testsupport::windows_program() ? refusal("erro ao escrever na saida padrao") : Result{"", "", 128 + SIGPIPE, ""};
+  const Result expected = testsupport::windows_program() || testsupport::wasi_program()
+                              ? refusal("erro ao escrever na saida padrao")
+                              : Result{"", "", 128 + SIGPIPE, ""};
   EXPECT_EQ(testsupport::run(program, GetParam(), {.output = Output::no_reader}), expected);
 }
 
@@ -217,6 +221,9 @@ INSTANTIATE_TEST_SUITE_P(
     case_name);
 
 TEST(TempclassInput, ClosedInputIsAReadError) {
+  if (const std::string why = testsupport::closed_streams_hidden(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
   EXPECT_EQ(testsupport::run(program, "", {.input = testsupport::Input::closed}),
             refusal("valorminimo: erro de leitura"));
 }

@@ -1,0 +1,32 @@
+# SPDX-FileCopyrightText: 2026 The parkfee and tempclass developers
+#
+# SPDX-License-Identifier: MIT
+
+# WebAssembly programs for any WASI runtime (wasmtime, Node's WASI) and for the web page, built
+# with Debian's clang and lld against wasi-libc, its builtins from libclang-rt-14-dev-wasm32. They
+# use only the C library, which wasi-libc is (musl's stdio over WASI's calls), so they build
+# unchanged. No C++ library is linked, nor could one slip in: Debian has none for WASI, and a
+# program that came to need one would not link. Nothing throws and nothing asks a type at run
+# time, so there are no tables for either.
+#
+# They are stripped as they are linked: the names section and the producers section (which holds
+# the compiler's version) go, and nothing of the build's paths is left. wasi-libc is linked in
+# statically, so the archive names it, with its licences, as the others name theirs
+# (packaging/notices).
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR wasm32)
+set(CMAKE_EXECUTABLE_SUFFIX_CXX .wasm)
+find_program(CMAKE_CXX_COMPILER NAMES clang++-14 clang++)
+if(NOT CMAKE_CXX_COMPILER)
+  message(FATAL_ERROR "no clang++: install clang")
+endif()
+set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
+if(NOT EXISTS /usr/lib/wasm32-wasi/libc.a)
+  message(FATAL_ERROR "no /usr/lib/wasm32-wasi/libc.a: install wasi-libc")
+endif()
+set(CMAKE_CXX_FLAGS_INIT "-fno-rtti")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-nostdlib++ -fuse-ld=lld -Wl,--strip-all")
+set(CMAKE_FIND_ROOT_PATH /usr/lib/wasm32-wasi)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
