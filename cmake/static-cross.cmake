@@ -48,21 +48,22 @@ if(DEFINED STATIC_CROSS_MUSL_FROM)
       message(FATAL_ERROR "${error}")
     endif()
     set(STATIC_CROSS_MUSL_ROOT ${musl_folder}/root)
-    set(musl_lib ${STATIC_CROSS_MUSL_ROOT}/usr/lib/${STATIC_CROSS_MUSL_ARCH})
+    set(musl_fetched TRUE)
+  endif()
+  get_filename_component(musl_folder ${STATIC_CROSS_MUSL_ROOT} DIRECTORY)
+  set(musl_lib ${STATIC_CROSS_MUSL_ROOT}/usr/lib/${STATIC_CROSS_MUSL_ARCH})
+  set(musl_driver_settings ${musl_folder}/musl-gcc.specs)
+  # Written again whenever the package is looked for, as a new pin may bring other settings.
+  if(musl_fetched)
+    # Each folder that the settings name, after a blank, a colon or -L, moved into the unpacked one.
     file(READ ${musl_lib}/musl-gcc.specs settings)
-    foreach(dir include lib)
-      string(REPLACE " /usr/${dir}/${STATIC_CROSS_MUSL_ARCH}" " ${STATIC_CROSS_MUSL_ROOT}/usr/${dir}/${STATIC_CROSS_MUSL_ARCH}"
-             settings "${settings}")
-      string(REPLACE "-L/usr/${dir}/${STATIC_CROSS_MUSL_ARCH}" "-L${STATIC_CROSS_MUSL_ROOT}/usr/${dir}/${STATIC_CROSS_MUSL_ARCH}"
-             settings "${settings}")
-      string(REPLACE ":/usr/${dir}/${STATIC_CROSS_MUSL_ARCH}" ":${STATIC_CROSS_MUSL_ROOT}/usr/${dir}/${STATIC_CROSS_MUSL_ARCH}"
-             settings "${settings}")
-    endforeach()
+    string(REGEX REPLACE "([ :L])/usr/(include|lib)/${STATIC_CROSS_MUSL_ARCH}"
+                         "\\1${STATIC_CROSS_MUSL_ROOT}/usr/\\2/${STATIC_CROSS_MUSL_ARCH}" settings "${settings}")
     if(settings MATCHES "[ :L]/usr/")
       message(FATAL_ERROR "${musl_lib}/musl-gcc.specs still names /usr/ after its folders were moved: "
                           "see how static-cross.cmake rewrites it")
     endif()
-    file(CONFIGURE OUTPUT ${musl_folder}/musl-gcc.specs CONTENT "${settings}" @ONLY)
+    file(CONFIGURE OUTPUT ${musl_driver_settings} CONTENT "${settings}" @ONLY)
   endif()
   list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES STATIC_CROSS_MUSL_ROOT)
   # A later release's musl was built by a later GCC, whose debug information in the start files
@@ -70,12 +71,9 @@ if(DEFINED STATIC_CROSS_MUSL_FROM)
   # link drops that information, which the archives' stripped programs would not keep anyway.
   set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--strip-debug")
   set(RELEASE_NOTICES_ROOTS ${STATIC_CROSS_MUSL_ROOT})
-  get_filename_component(musl_folder ${STATIC_CROSS_MUSL_ROOT} DIRECTORY)
-  set(musl_driver_settings ${musl_folder}/musl-gcc.specs)
-  set(musl_lib ${STATIC_CROSS_MUSL_ROOT}/usr/lib/${STATIC_CROSS_MUSL_ARCH})
 else()
-  set(musl_driver_settings /usr/lib/${STATIC_CROSS_MUSL_ARCH}/musl-gcc.specs)
   set(musl_lib /usr/lib/${STATIC_CROSS_MUSL_ARCH})
+  set(musl_driver_settings ${musl_lib}/musl-gcc.specs)
   if(NOT EXISTS ${musl_driver_settings})
     message(FATAL_ERROR "no ${musl_driver_settings}: install musl-dev for the target architecture "
                         "(dpkg --add-architecture first)")
