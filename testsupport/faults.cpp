@@ -23,7 +23,7 @@ namespace {
 // the answer, so the program never sees a failing close.
 std::string emulated(const std::string& emulator, Call call) {
   // Node's WASI makes each of the program's calls itself, on the program's files, as it asks.
-  if (emulator.empty() || emulator.starts_with("qemu-") || emulator == "nodejs" || emulator == "node") {
+  if (emulator.empty() || emulator.starts_with("qemu-") || emulator == "node") {
     return "";
   }
   if (emulator == "wine") {

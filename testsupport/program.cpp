@@ -61,7 +61,7 @@ bool wasi_program() {
 }
 
 std::string closed_streams_hidden() {
-  return program_emulator() == "nodejs" || program_emulator() == "node"
+  return program_emulator() == "node"
              ? "Node opens /dev/null in place of a closed standard stream before the program starts"
              : "";
 }

@@ -32,7 +32,7 @@ bool wasi_program();
 std::string closed_streams_hidden();
 
 // The emulator that runs the programs under test, as TEST_PROGRAM_EMULATOR names it (set by
-// testsupport/under-emulator: wine, qemu-aarch64, ...), or empty when they run natively.
+// testsupport/under-emulator: wine, qemu-aarch64, node, ...), or empty when they run natively.
 std::string program_emulator();
 
 // `text` as the program under test writes it: each "\n" as its newline.
