@@ -75,7 +75,7 @@ foreach(program IN LISTS programs)
   endif()
   list(APPEND lists "${list}")
 endforeach()
-execute_process(COMMAND bash "${source}/packaging/notices" archive "${folder}" ${lists} COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND python3 "${source}/packaging/notices" archive "${folder}" ${lists} COMMAND_ERROR_IS_FATAL ANY)
 
 execute_process(COMMAND bash "${source}/packaging/archive" "${archive}" "${folder}" COMMAND_ERROR_IS_FATAL ANY)
 message(STATUS "CPack: - package: ${archive} generated.")
