@@ -98,6 +98,8 @@ class Fixture(Tree):
         """Runs `notices link`; returns (status, stderr, the record or None)."""
         map_path = self.write(f"{program}.map", map_text)
         record = os.path.join(self.tmp, f"{program}.libraries")
+        if os.path.exists(record):
+            os.remove(record)
         status, _, err = run(sys.executable, self.notices, "link", program, map_path, record,
                              *(roots or (self.alpha, self.beta)), env=self.env)
         if not os.path.exists(record):
