@@ -15,6 +15,8 @@ import subprocess
 import sys
 import unittest
 
+# The helper module is imported from the source tree, which is left as it is.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
 from machinery import SOURCE, Tree, run  # noqa: E402
 

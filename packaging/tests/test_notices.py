@@ -18,6 +18,8 @@ import tarfile
 import unittest
 import zipfile
 
+# The helper module is imported from the source tree, which is left as it is.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
 from machinery import ELF, PE, WASM, Tree, run, tar_gz  # noqa: E402
 
