@@ -39,20 +39,22 @@ function(add_console_program name)
   if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
     target_link_options(${name} PRIVATE LINKER:--as-needed)
   endif()
-  # A release archive's programs are linked statically: its notices say which libraries each
-  # holds, as its linker map shows them, and the build fails on one that the project has no notice
-  # for (packaging/notices says how, and holds the table of libraries). RELEASE_NOTICES_ROOTS, set
-  # by a toolchain file, names the folders of packages that were unpacked rather than installed.
+  # Every release artefact's bill of materials, and a release archive's notices, say which
+  # libraries each program holds or loads, as its linker map shows them, and the build fails on one
+  # that the project has no notice for (packaging/notices says how; packaging/libraries is the
+  # table). RELEASE_NOTICES_ROOTS, set by a toolchain file, names the folders of packages that
+  # were unpacked rather than installed.
   if(RELEASE_NOTICES)
     set(notices ${CMAKE_BINARY_DIR}/notices)
     get_filename_component(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../packaging/notices ABSOLUTE)
+    get_filename_component(table ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../packaging/libraries ABSOLUTE)
     file(MAKE_DIRECTORY ${notices})
     target_link_options(${name} PRIVATE LINKER:-Map=${notices}/${name}.map)
-    # Linked again when the script and its table change, so that the list follows them.
-    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${script})
+    # Linked again when the script and its table change, so that the record follows them.
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${script} ${table})
     add_custom_command(
       TARGET ${name} POST_BUILD
-      COMMAND bash ${script} link ${name} ${notices}/${name}.map
+      COMMAND python3 ${script} link ${name} ${notices}/${name}.map
               ${notices}/${name}.libraries ${RELEASE_NOTICES_ROOTS}
       VERBATIM)
   endif()

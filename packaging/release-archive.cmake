@@ -5,8 +5,9 @@
 # The release archive of the static or the Windows programs, made by CPack's External generator
 # (the static, static-arm64, static-armhf, static-i686, static-riscv64 and windows package presets)
 # from the install tree it has staged and stripped. The archive holds one folder: the programs and
-# their manual pages, README.md, the licence, and the notices of the libraries linked into the
-# programs (THIRD-PARTY-NOTICES.txt, and their licences in LICENSES/); it is packed by
+# their manual pages, README.md with the pictures it shows, the licence, and the notices of the
+# libraries linked into the programs (THIRD-PARTY-NOTICES.txt, and their licences in LICENSES/);
+# it is packed by
 # packaging/archive, so that its bytes depend on its contents alone.
 #
 #   RELEASE_ARCHIVE  what ends the archive's name: linux-x86_64.tar.gz (or linux-aarch64.tar.gz,
@@ -62,6 +63,21 @@ else()
   file(COPY "${installed}/bin" "${installed}/share" DESTINATION "${folder}")
 endif()
 file(COPY "${source}/README.md" "${source}/LICENSES" DESTINATION "${folder}")
+# The README shows pictures from the source tree: each goes into the archive at the same path, so
+# that the README shows them there too.
+file(READ "${source}/README.md" readme)
+string(REGEX MATCHALL "!\\[[^]]*\\]\\([^)]+\\)" pictures "${readme}")
+foreach(picture IN LISTS pictures)
+  string(REGEX REPLACE "^.*\\(([^) ]+).*\\)$" "\\1" picture "${picture}")
+  if(picture MATCHES "^[a-z]+:")
+    continue()
+  endif()
+  if(NOT EXISTS "${source}/${picture}")
+    message(FATAL_ERROR "README.md shows ${picture}, which the source does not hold")
+  endif()
+  get_filename_component(into "${folder}/${picture}" DIRECTORY)
+  file(COPY "${source}/${picture}" DESTINATION "${into}")
+endforeach()
 # The programs are linked statically: beside the project's licence go the notices and licences of
 # the libraries that each program's link took, which the build listed (packaging/notices).
 file(GLOB programs "${installed}/bin/*")
@@ -75,7 +91,17 @@ foreach(program IN LISTS programs)
   endif()
   list(APPEND lists "${list}")
 endforeach()
-execute_process(COMMAND bash "${source}/packaging/notices" archive "${folder}" ${lists} COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND python3 "${source}/packaging/notices" archive "${folder}" ${lists} COMMAND_ERROR_IS_FATAL ANY)
+# In the zip every text ends its lines in CR LF, as Notepad and type expect, as the pages do.
+if(archive MATCHES "\\.zip$")
+  file(GLOB texts "${folder}/THIRD-PARTY-NOTICES.txt" "${folder}/README.md" "${folder}/LICENSES/*.txt")
+  foreach(text IN LISTS texts)
+    file(READ "${text}" content)
+    string(REPLACE "\r\n" "\n" content "${content}")
+    string(REPLACE "\n" "\r\n" content "${content}")
+    file(WRITE "${text}" "${content}")
+  endforeach()
+endif()
 
 execute_process(COMMAND bash "${source}/packaging/archive" "${archive}" "${folder}" COMMAND_ERROR_IS_FATAL ANY)
 message(STATUS "CPack: - package: ${archive} generated.")

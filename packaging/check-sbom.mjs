@@ -1,0 +1,73 @@
+// SPDX-FileCopyrightText: 2026 The parkfee and tempclass developers
+//
+// SPDX-License-Identifier: MIT
+
+// Checks bills of materials as their readers will: each against CycloneDX 1.6's JSON schema with
+// the official CycloneDX library's strict validator (which also refuses properties the schema does
+// not name), each purl parsed by packageurl-js and written back the same, and each licence
+// expression parsed as SPDX's. Prints one line per file; fails on the first fault of each.
+//
+//   node packaging/check-sbom.mjs TOOLS FILE...
+//
+// TOOLS is the folder where packaging/package.json's packages are installed (npm ci).
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { join, resolve } from 'node:path';
+
+const [tools, ...files] = process.argv.slice(2);
+if (!tools || files.length === 0) {
+  console.error('usage: node check-sbom.mjs TOOLS FILE...');
+  process.exit(2);
+}
+const require = createRequire(join(resolve(tools), 'package.json'));
+const { Spec, Validation } = require('@cyclonedx/cyclonedx-library');
+const { PackageURL } = require('packageurl-js');
+const parseSpdx = require('spdx-expression-parse');
+
+const validator = new Validation.JsonStrictValidator(Spec.Version.v1dot6);
+
+// Every component, at any depth, with the metadata's own.
+function* components(bom) {
+  const stack = [bom.metadata?.component, ...(bom.components ?? [])].filter(Boolean);
+  while (stack.length > 0) {
+    const component = stack.pop();
+    yield component;
+    stack.push(...(component.components ?? []));
+  }
+}
+
+let failed = 0;
+for (const file of files) {
+  const text = readFileSync(file, 'utf8');
+  const faults = [];
+  const invalid = await validator.validate(text);
+  if (invalid !== null) faults.push(`not valid CycloneDX 1.6: ${JSON.stringify(invalid)}`);
+  const bom = JSON.parse(text);
+  let purls = 0;
+  for (const component of components(bom)) {
+    if (component.purl !== undefined) {
+      purls++;
+      try {
+        const written = PackageURL.fromString(component.purl).toString();
+        if (written !== component.purl) faults.push(`purl ${component.purl} is written ${written} by packageurl-js`);
+      } catch (error) {
+        faults.push(`purl ${component.purl} does not parse: ${error.message}`);
+      }
+    }
+    for (const licence of component.licenses ?? []) {
+      const expression = licence.expression ?? licence.license?.id;
+      try {
+        parseSpdx(expression);
+      } catch (error) {
+        faults.push(`licence ${expression} of ${component.name} is no SPDX expression: ${error.message}`);
+      }
+    }
+  }
+  if (faults.length > 0) {
+    failed++;
+    console.log(`${file}: ${faults.join('; ')}`);
+  } else {
+    console.log(`${file}: valid CycloneDX 1.6, ${purls} purls parsed`);
+  }
+}
+process.exit(failed > 0 ? 1 : 0);

@@ -1,0 +1,67 @@
+# SPDX-FileCopyrightText: 2026 The parkfee and tempclass developers
+#
+# SPDX-License-Identifier: MIT
+
+"""What the tests of the release machinery share: a copy of packaging/ in a temporary tree of its
+own, beside which a test puts its own table of libraries, and ways to run the tools there."""
+
+import io
+import os
+import shutil
+import subprocess
+import tarfile
+import tempfile
+import unittest
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.realpath(__file__))))
+
+# Bytes that start as a program does (ELF, PE, WebAssembly), so that the tools take them for one.
+ELF = b"\x7fELF\x02\x01\x01" + b"\0" * 57 + b"a program"
+PE = b"MZ" + b"\0" * 62 + b"a Windows program"
+WASM = b"\0asm\x01\0\0\0" + b"a module"
+
+
+class Tree(unittest.TestCase):
+    """Each test gets a temporary folder, self.tmp, removed after it."""
+
+    def setUp(self):
+        self.tmp = os.path.realpath(tempfile.mkdtemp(prefix="machinery-"))
+        self.addCleanup(shutil.rmtree, self.tmp, True)
+
+    def write(self, path, text, mode="w"):
+        path = os.path.join(self.tmp, path)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, mode, **({} if "b" in mode else {"encoding": "utf-8"})) as out:
+            out.write(text)
+        return path
+
+    def read(self, path):
+        with open(os.path.join(self.tmp, path), encoding="utf-8") as text:
+            return text.read()
+
+    def source_copy(self, table=None):
+        """packaging/ and LICENSES/ copied into self.tmp/src, with TABLE as its table of
+        libraries if given; returns the path of the copy's packaging/notices."""
+        src = os.path.join(self.tmp, "src")
+        shutil.copytree(os.path.join(SOURCE, "packaging"), os.path.join(src, "packaging"),
+                        ignore=shutil.ignore_patterns("tests", "node_modules"))
+        shutil.copytree(os.path.join(SOURCE, "LICENSES"), os.path.join(src, "LICENSES"))
+        if table is not None:
+            self.write("src/packaging/libraries", table)
+        return os.path.join(src, "packaging", "notices")
+
+
+def run(*command, env=None, cwd=None):
+    """Runs COMMAND; returns (status, stdout, stderr)."""
+    done = subprocess.run(command, capture_output=True, text=True, env=env, cwd=cwd, check=False)
+    return done.returncode, done.stdout, done.stderr
+
+
+def tar_gz(path, files):
+    """A .tar.gz at PATH holding FILES, {name: bytes}."""
+    with tarfile.open(path, "w:gz") as archive:
+        for name, data in sorted(files.items()):
+            info = tarfile.TarInfo(name)
+            info.size = len(data)
+            info.mode = 0o755
+            archive.addfile(info, io.BytesIO(data))

@@ -1,0 +1,377 @@
+#!/usr/bin/env python3
+
+# SPDX-FileCopyrightText: 2026 The parkfee and tempclass developers
+#
+# SPDX-License-Identifier: MIT
+
+"""packaging/notices: the record read from a linker map, the notice and the bill of materials
+written from it, on small fixtures: two packages unpacked into folders of their own (as riscv64's
+musl is), a table of two libraries, and a few lines of map."""
+
+import base64
+import hashlib
+import io
+import json
+import os
+import sys
+import tarfile
+import unittest
+import zipfile
+
+# The helper module is imported from the source tree, which is left as it is.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
+from machinery import ELF, PE, WASM, Tree, run, tar_gz  # noqa: E402
+
+TABLE = """\
+# A table as packaging/libraries writes one.
+libalpha-dev | alpha | MIT | dep5:MIT | MIT=project
+libbeta-*-dev | beta | GPL-3.0-or-later WITH GCC-exception-3.1 | lines:^Beta is Copyright:^$ | GPL-3.0-or-later=lines:^GPL TEXT$:^END OF GPL$;GCC-exception-3.1=lines:^RUNTIME EXCEPTION$:of Beta\\.$
+"""
+
+# Debian's packaging under the same licence, a stanza under another, and the stand-alone text.
+ALPHA_COPYRIGHT = """\
+Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+
+Files: *
+Copyright: 2020 Alpha Author <alpha@example.org>
+           2021 Alpha Author <alpha@example.org>
+           public-domain
+License: MIT
+
+Files: src/other.c
+Copyright: 2019 Someone Else
+License: BSD-2-clause
+
+Files: debian/*
+Copyright: 2022 A Debian Packager
+License: MIT
+
+License: MIT
+ Alpha's MIT text.
+ .
+ Its second paragraph.
+"""
+
+# Free form: the copyright lines end at the first empty line, and more follows.
+BETA_COPYRIGHT = """\
+This is Debian's beta.
+
+Beta is Copyright (C) 2001, 2002
+Free Software Foundation, Inc.
+
+Packaged for Debian by A Debian Packager, who holds no copyright in Beta.
+
+GPL TEXT
+the GPL's words
+END OF GPL
+
+RUNTIME EXCEPTION
+the exception's words, for the runtime of Beta.
+Words after the exception.
+"""
+
+
+def member_lines(archive, members):
+    return "".join(f"{archive}({member})\n                              x.o (symbol)\n" for member in members)
+
+
+class Fixture(Tree):
+    def setUp(self):
+        super().setUp()
+        self.notices = self.source_copy(TABLE)
+        self.alpha = self.package("alpha", "libalpha-dev", "1.0-1", "alpha", ALPHA_COPYRIGHT, "12.4")
+        self.beta = self.package("beta", "libbeta-12-dev", "12.2-3", "libbeta-12-dev", BETA_COPYRIGHT, "13.1")
+        os.symlink(os.path.join(self.alpha, "usr", "lib"), os.path.join(self.tmp, "through-a-link"))
+        self.env = dict(os.environ, SOURCE_DATE_EPOCH="1800000000")
+
+    def package(self, folder, name, version, source, copyright_text, release):
+        """A package unpacked into self.tmp/FOLDER/root, fetched with a Debian RELEASE's lists."""
+        root = os.path.join(self.tmp, folder, "root")
+        self.write(f"{folder}/root/DEBIAN/control",
+                   f"Package: {name}\nSource: {source}\nVersion: {version}\nArchitecture: amd64\n")
+        if copyright_text is not None:
+            self.write(f"{folder}/root/usr/share/doc/{name}/copyright", copyright_text)
+        self.write(f"{folder}/apt/lists/deb.debian.org_debian_dists_x_InRelease",
+                   f"-----BEGIN PGP SIGNED MESSAGE-----\n\nOrigin: Debian\nVersion: {release}\n")
+        return root
+
+    def link(self, program, map_text, *roots):
+        """Runs `notices link`; returns (status, stderr, the record or None)."""
+        map_path = self.write(f"{program}.map", map_text)
+        record = os.path.join(self.tmp, f"{program}.libraries")
+        if os.path.exists(record):
+            os.remove(record)
+        status, _, err = run(sys.executable, self.notices, "link", program, map_path, record,
+                             *(roots or (self.alpha, self.beta)), env=self.env)
+        if not os.path.exists(record):
+            return status, err, None
+        with open(record, encoding="utf-8") as text:
+            return status, err, json.load(text)
+
+    def two_programs(self):
+        """Records of two programs: one member of alpha in the first, ten in the second, and
+        beta's start-up files in both, given whole."""
+        lib = f"{self.alpha}/usr/lib/libalpha.a"
+        beta = f"{self.beta}/usr/lib/gcc"
+        first = member_lines(lib, ["one.o"]) + f"LOAD {beta}/crtbegin.o\nLOAD first/first.cpp.o\n"
+        second = (member_lines(lib, [f"m{n}.o" for n in range(10)]) + f"LOAD {beta}/crtbegin.o\n"
+                  + f"LOAD {beta}/../gcc/crtend.o\nLOAD second/second.cpp.o\n")
+        for program, text in (("first", first), ("second", second)):
+            status, err, _ = self.link(program, text)
+            self.assertEqual((status, err), (0, ""))
+        return [os.path.join(self.tmp, f"{p}.libraries") for p in ("first", "second")]
+
+
+class Link(Fixture):
+    def test_the_record_names_each_package_and_what_was_taken_as_the_map_writes_it(self):
+        lib = f"{self.tmp}/through-a-link/libalpha.a"
+        map_text = (member_lines(lib, ["fputs.lo", "b.lo"]) + f"LOAD {self.beta}/usr/lib/crt1.o\n"
+                    + "LOAD prog/prog.cpp.o\n"
+                    + f"   0 0 0   {self.beta}/usr/lib/crti.o:(.text)\n")
+        status, err, record = self.link("prog", map_text)
+        self.assertEqual((status, err), (0, ""))
+        got = [(e["library"], e["package"], e["version"], e["architecture"], e["source"], e["distro"],
+                e["loaded"], e["members"]) for e in record["libraries"]]
+        self.assertEqual(got, [
+            ("alpha", "libalpha-dev", "1.0-1", "amd64", "alpha", "debian-12", False,
+             ["libalpha.a(b.lo)", "libalpha.a(fputs.lo)"]),
+            ("beta", "libbeta-12-dev", "12.2-3", "amd64", "libbeta-12-dev", "debian-13", False, ["crt1.o", "crti.o"]),
+        ])
+
+    def test_a_shared_library_that_the_program_loads_is_named_as_loaded(self):
+        map_text = ("As-needed library included to satisfy reference by file (symbol)\n\n"
+                    "libalpha.so.1                 prog/prog.cpp.o (f@@ALPHA_1)\n\n"
+                    f"LOAD {self.alpha}/usr/lib/libalpha.so.1\nLOAD {self.alpha}/usr/lib/libalpha.so\n")
+        status, err, record = self.link("prog", map_text)
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual([(e["package"], e["loaded"], e["members"]) for e in record["libraries"]],
+                         [("libalpha-dev", True, ["libalpha.so.1"])])
+
+    def test_what_cannot_be_named_stops_the_link_with_one_line(self):
+        unknown = self.package("gamma", "libgamma-dev", "3", "gamma", "Copyright: nobody\n", "12")
+        uncopyrighted = self.package("delta", "libalpha-dev", "4", "alpha", None, "12")
+        cases = [
+            ("a package of no library of the table", f"LOAD {unknown}/usr/lib/crt0.o\n", (unknown,),
+             "prog links crt0.o of libgamma-dev 3, which has no notice: add its library to "),
+            ("a package without its copyright file", f"LOAD {uncopyrighted}/usr/lib/crt0.o\n", (uncopyrighted,),
+             f"no {uncopyrighted}/usr/share/doc/libalpha-dev/copyright, the copyright file of libalpha-dev"),
+            ("a shared library named but not loaded",
+             "As-needed library included to satisfy reference by file (symbol)\n\nlibz.so.1  a.o (f)\n\n", (),
+             "the map names libz.so.1 as needed but loads no file of that name"),
+            ("no map", "", (), "no linker map"),
+        ]
+        for case, map_text, roots, message in cases:
+            with self.subTest(case):
+                status, err, record = self.link("prog", map_text, *(roots or (self.alpha,)))
+                self.assertEqual(status, 1)
+                self.assertIn(message, err)
+                self.assertEqual(len(err.strip().split("\n")), 1, err)
+                self.assertIsNone(record)
+
+
+class Archive(Fixture):
+    def notice(self, *records):
+        folder = os.path.join(self.tmp, "archive")
+        status, _, err = run(sys.executable, self.notices, "archive", folder, *records)
+        return status, err, folder
+
+    def test_the_notice_names_each_library_its_version_what_each_program_took_and_its_holders(self):
+        status, err, folder = self.notice(*self.two_programs())
+        self.assertEqual((status, err), (0, ""))
+        with open(os.path.join(folder, "THIRD-PARTY-NOTICES.txt"), encoding="utf-8") as text:
+            notice = text.read()
+        self.assertEqual(notice, """\
+Third-party code in these programs
+
+The programs are the work of the parkfee and tempclass developers, under the MIT licence
+(LICENSES/MIT.txt). Each is linked statically, so it also holds the parts of the libraries
+below that its link took, which are listed with each library. Each licence named is in
+LICENSES/, under its SPDX name. The versions are those of the Debian packages linked; the
+source of each is the Debian source package that built it (apt-get source PACKAGE).
+
+
+alpha
+
+Debian package: libalpha-dev 1.0-1
+Licence:        MIT
+In:             first: libalpha.a (1 member)
+                second: libalpha.a (10 members)
+
+Copyright:
+  2020 Alpha Author <alpha@example.org>
+  2021 Alpha Author <alpha@example.org>
+
+
+beta
+
+Debian package: libbeta-12-dev 12.2-3
+Licence:        GPL-3.0-or-later WITH GCC-exception-3.1
+In:             first: crtbegin.o
+                second: crtbegin.o, crtend.o
+
+Copyright:
+  Beta is Copyright (C) 2001, 2002
+  Free Software Foundation, Inc.
+""")
+        texts = {name: self.read(os.path.join(folder, "LICENSES", name))
+                 for name in sorted(os.listdir(os.path.join(folder, "LICENSES")))}
+        with open(os.path.join(os.path.dirname(self.notices), "..", "LICENSES", "MIT.txt"), encoding="utf-8") as mit:
+            self.assertEqual(texts, {
+                "GCC-exception-3.1.txt": "RUNTIME EXCEPTION\nthe exception's words, for the runtime of Beta.\n",
+                "GPL-3.0-or-later.txt": "GPL TEXT\nthe GPL's words\nEND OF GPL\n",
+                "MIT.txt": mit.read(),
+            })
+
+    def test_what_the_table_cannot_say_stops_the_notice(self):
+        records = self.two_programs()
+        cases = [
+            # A record left from before a row went: no other row's licence may stand in for it.
+            ("a library without a row", TABLE.replace("libalpha-dev | alpha |", "libalpha-dev | alpha2 |"),
+             "alpha has no row in "),
+            ("copyright lines that never end", TABLE.replace("lines:^Beta is Copyright:^$", "lines:^Beta is Copyright:^NEVER$"),
+             "matches ^NEVER$"),
+            ("no copyright lines", TABLE.replace("dep5:MIT |", "dep5:Expat |"), "no copyright lines of alpha"),
+            ("a licence without its text", TABLE.replace("GPL-3.0-or-later=lines:^GPL TEXT$:^END OF GPL$", "GPL-3.0-or-later=dep5:GPL-3"),
+             "no text for GPL-3.0-or-later of beta"),
+        ]
+        for case, table, message in cases:
+            with self.subTest(case):
+                self.write("src/packaging/libraries", table)
+                status, err, folder = self.notice(*records)
+                self.assertEqual(status, 1, err)
+                self.assertIn(message, err)
+                self.assertFalse(os.path.exists(os.path.join(folder, "THIRD-PARTY-NOTICES.txt")))
+                self.write("src/packaging/libraries", TABLE)
+
+
+def deb(path, files):
+    """A .deb at PATH whose data.tar.xz holds FILES, {name: bytes}."""
+    data = io.BytesIO()
+    with tarfile.open(fileobj=data, mode="w:xz") as archive:
+        for name, content in sorted(files.items()):
+            info = tarfile.TarInfo("./" + name)
+            info.size = len(content)
+            archive.addfile(info, io.BytesIO(content))
+    members = [("debian-binary", b"2.0\n"), ("control.tar.xz", b""), ("data.tar.xz", data.getvalue())]
+    with open(path, "wb") as out:
+        out.write(b"!<arch>\n")
+        for name, content in members:
+            out.write(f"{name:<16}{0:<12}{0:<6}{0:<6}{100644:<8}{len(content):<10}`\n".encode())
+            out.write(content + (b"\n" if len(content) % 2 else b""))
+
+
+def zip_file(path, files):
+    with zipfile.ZipFile(path, "w") as archive:
+        for name, content in sorted(files.items()):
+            archive.writestr(name, content)
+
+
+def page(path, files):
+    embedded = ", ".join(f"{name.split('.')[0]}: '{base64.b64encode(content).decode()}'"
+                         for name, content in sorted(files.items()))
+    with open(path, "w", encoding="utf-8") as out:
+        out.write(f"<html><script>const embedded = {{ {embedded} }};</script></html>\n")
+
+
+class Sbom(Fixture):
+    ARTEFACTS = [
+        # (name, how it is made, its programs as it holds them, other files)
+        ("x-linux.tar.gz", tar_gz, {"x/bin/first": ELF + b"1", "x/bin/second": ELF + b"2"}, {"x/README.md": b"#"}),
+        ("x_amd64.deb", deb, {"usr/bin/first": ELF + b"1", "usr/bin/second": ELF + b"2"},
+         {"usr/share/doc/x/copyright": b"c"}),
+        ("x-windows.zip", zip_file, {"x/first.exe": PE + b"1", "x/second.exe": PE + b"2"}, {"x/first.txt": b"t"}),
+        ("x-web.html", page, {"first.wasm": WASM + b"1", "second.wasm": WASM + b"2"}, {}),
+    ]
+    MAINTAINER = "The x developers <x@example.invalid>"
+
+    def sbom(self, artefact, *records):
+        return run(sys.executable, self.notices, "sbom", artefact, self.MAINTAINER, *records, env=self.env)
+
+    def check(self, artefact):
+        return run(sys.executable, self.notices, "check-sbom", artefact, artefact + ".cdx.json")
+
+    def test_each_artefact_names_itself_its_programs_as_shipped_and_what_their_links_took(self):
+        records = self.two_programs()
+        for name, make, programs, others in self.ARTEFACTS:
+            with self.subTest(name):
+                artefact = os.path.join(self.tmp, name)
+                make(artefact, dict(programs, **others))
+                self.assertEqual(self.sbom(artefact, *records), (0, "", ""))
+                with open(artefact + ".cdx.json", "rb") as text:
+                    first_bytes = text.read()
+                bom = json.loads(first_bytes)
+                with open(artefact, "rb") as data:
+                    data = data.read()
+                sums = [{"alg": "SHA-256", "content": hashlib.sha256(data).hexdigest()},
+                        {"alg": "SHA-512", "content": hashlib.sha512(data).hexdigest()}]
+                self.assertEqual((bom["bomFormat"], bom["specVersion"]), ("CycloneDX", "1.6"))
+                self.assertEqual(bom["metadata"]["timestamp"], "2027-01-15T08:00:00Z")
+                self.assertEqual(bom["metadata"]["manufacturer"]["contact"],
+                                 [{"name": "The x developers", "email": "x@example.invalid"}])
+                component = bom["metadata"]["component"]
+                self.assertEqual((component["name"], component["hashes"]), (name, sums))
+                self.assertEqual({p["name"] for p in component["properties"]},
+                                 {f"bsi:component:{p}" for p in ("filename", "executable", "archive", "structured")})
+                shipped = {}
+                for file_name, content in programs.items():
+                    shipped[os.path.basename(file_name).split(".")[0]] = (
+                        os.path.basename(file_name), hashlib.sha512(content).hexdigest())
+                got = {c["name"]: (next(p["value"] for p in c["properties"] if p["name"] == "bsi:component:filename"),
+                                   c["hashes"][1]["content"]) for c in bom["components"]}
+                self.assertEqual(got, shipped)
+                libraries = {c["name"]: [(l["purl"], l["licenses"][0]["expression"],
+                                          [o["location"] for o in l["evidence"]["occurrences"]])
+                                         for l in c["components"]] for c in bom["components"]}
+                beta = "pkg:deb/debian/libbeta-12-dev@12.2-3?arch=amd64&distro=debian-13"
+                alpha = "pkg:deb/debian/libalpha-dev@1.0-1?arch=amd64&distro=debian-12&upstream=alpha"
+                gpl = "GPL-3.0-or-later WITH GCC-exception-3.1"
+                self.assertEqual(libraries, {
+                    "first": [(alpha, "MIT", ["libalpha.a(one.o)"]), (beta, gpl, ["crtbegin.o"])],
+                    "second": [(alpha, "MIT", [f"libalpha.a(m{n}.o)" for n in range(10)]),
+                               (beta, gpl, ["crtbegin.o", "crtend.o"])],
+                })
+                dependencies = {d["ref"]: d["dependsOn"] for d in bom["dependencies"]}
+                self.assertEqual(dependencies[name], ["first", "second"])
+                self.assertEqual(dependencies["first"], ["libalpha-dev:amd64@first", "libbeta-12-dev:amd64@first"])
+                self.assertEqual(bom["compositions"][0]["aggregate"], "complete")
+                self.assertEqual(set(bom["compositions"][0]["dependencies"]), set(dependencies))
+                self.assertEqual(self.check(artefact), (0, "", ""))
+                # The same artefact gives the same bytes, its serial number among them.
+                self.assertEqual(self.sbom(artefact, *records)[0], 0)
+                with open(artefact + ".cdx.json", "rb") as text:
+                    self.assertEqual(text.read(), first_bytes)
+
+    def test_a_bill_of_materials_that_does_not_match_its_artefact_is_refused(self):
+        records = self.two_programs()
+        artefact = os.path.join(self.tmp, "x-linux.tar.gz")
+        tar_gz(artefact, {"x/bin/first": ELF + b"1", "x/bin/second": ELF + b"2"})
+        self.assertEqual(self.sbom(artefact, *records)[0], 0)
+        with open(artefact + ".cdx.json", encoding="utf-8") as text:
+            good = text.read()
+        bom = json.loads(good)
+        wrong_program = json.loads(good)
+        wrong_program["components"][1]["hashes"][1]["content"] = "0" * 128
+        wrong_artefact = json.loads(good)
+        wrong_artefact["metadata"]["component"]["hashes"][0]["content"] = "0" * 64
+        one_program = dict(bom, components=bom["components"][:1])
+        cases = [
+            ("the artefact's hash edited", wrong_artefact, "gives other hashes than those of"),
+            ("a program's hash edited", wrong_program, "gives other hashes for second"),
+            ("a program left out", one_program, "names the programs first, "),
+        ]
+        for case, edited, message in cases:
+            with self.subTest(case):
+                self.write("x-linux.tar.gz.cdx.json", json.dumps(edited))
+                status, _, err = self.check(artefact)
+                self.assertEqual(status, 1)
+                self.assertIn(message, err)
+        with self.subTest("an artefact whose programs are not those of the records"):
+            tar_gz(artefact, {"x/bin/first": ELF + b"1"})
+            status, _, err = self.sbom(artefact, *records)
+            self.assertEqual(status, 1)
+            self.assertIn("holds the programs first, its records first second", err)
+
+
+if __name__ == "__main__":
+    unittest.main()
