@@ -13,10 +13,11 @@
 #include "contract.hpp"
 #include "process.hpp"
 #include "program.hpp"
+#include "under_test.hpp"
 
 namespace {
 
-const std::string program = testsupport::program_under_test("PARKFEE_PROGRAM", PARKFEE_BIN);
+const std::string& program = testsupport::under_test::program;
 
 const testsupport::Contract contract{program,
                                      [](std::string_view out) {

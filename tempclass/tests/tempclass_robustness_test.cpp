@@ -15,10 +15,11 @@
 #include "contract.hpp"
 #include "process.hpp"
 #include "program.hpp"
+#include "under_test.hpp"
 
 namespace {
 
-const std::string program = testsupport::program_under_test("TEMPCLASS_PROGRAM", TEMPCLASS_BIN);
+const std::string& program = testsupport::under_test::program;
 
 // One of the grades, then media as "%d" writes it and a newline.
 bool is_grade_then_media(std::string_view out) {
