@@ -40,12 +40,13 @@ struct Band {
   std::int64_t highest;
   std::string_view grade;
 };
-constexpr std::array<Band, 6> bands{{{INT64_MIN, -11, "erro"},
-                                     {41, INT64_MAX, "erro"},
-                                     {-9, 9, "classificacaod"},
-                                     {12, 19, "classificacaoc"},
-                                     {22, 29, "classificacaob"},
-                                     {32, 34, "classificacaoa"}}};
+using Bands = std::array<Band, 6>;
+constexpr Bands bands{{{INT64_MIN, -11, "erro"},
+                       {41, INT64_MAX, "erro"},
+                       {-9, 9, "classificacaod"},
+                       {12, 19, "classificacaoc"},
+                       {22, 29, "classificacaob"},
+                       {32, 34, "classificacaoa"}}};
 
 // The answer by the manual page, where the input begins with two known integers and a word:
 // media = valorminimo / 2 + valormaximo, the division truncating toward zero, computed exactly.
@@ -54,8 +55,8 @@ std::optional<std::string> answer_for(const testsupport::RandomInput& input) {
     return std::nullopt;
   }
   const std::int64_t media = std::int64_t{(*input.integers)[0]} / 2 + (*input.integers)[1];
-  const auto band = std::find_if(bands.begin(), bands.end(),
-                                 [media](const Band& b) { return b.lowest <= media && media <= b.highest; });
+  const Bands::const_iterator band = std::find_if(
+      bands.begin(), bands.end(), [media](const Band& b) { return b.lowest <= media && media <= b.highest; });
   const std::string_view grade = band != bands.end() ? band->grade : "classificacaoa+\n";
   return std::string(grade) + std::to_string(media) + "\n";
 }
