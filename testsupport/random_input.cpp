@@ -37,7 +37,7 @@ class Maker {
     // second integer.
     if (first && second && (!separator.empty() || !is_digit(third.front()))) {
       made.integers = {*first, *second};
-      made.word = is_word;
+      made.word = is_word ? third : "";
     }
     if (below(2) != 0) {
       made.text += space(1 + below(3)) + token();

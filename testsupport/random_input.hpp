@@ -29,9 +29,9 @@ struct RandomInput {
   // there whole: each a number from -60 to 60 in one of its spellings, followed by a byte that is
   // not a digit, or by the end.
   std::optional<std::array<std::int32_t, 2>> integers{};
-  // Whether, after those two integers, a word follows as "%s" reads it: white space, if any, then
-  // bytes that are not white space.
-  bool word = false;
+  // The word that follows those two integers, as "%s" reads it (white space, if any, then bytes
+  // that are not white space), where the generator wrote one there; else empty.
+  std::string word{};
 };
 
 RandomInput random_input(std::uint64_t seed);

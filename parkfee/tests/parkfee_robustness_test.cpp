@@ -24,22 +24,22 @@ const std::string& program = testsupport::under_test::program;
 
 // The answer by the manual page, where the input begins with two known integers: only the second,
 // the parking value, decides.
-std::optional<std::string> answer_for(const testsupport::RandomInput& input) {
+std::optional<testsupport::Result> expected_for(const testsupport::RandomInput& input) {
   if (!input.integers) {
     return std::nullopt;
   }
   const std::int32_t estacionamento = (*input.integers)[1];
   if (estacionamento <= 2) {
-    return "paga 3 euros";
+    return testsupport::printed("paga 3 euros");
   }
-  return estacionamento >= 4 && estacionamento <= 47 ? "67" : "960";
+  return testsupport::printed(estacionamento >= 4 && estacionamento <= 47 ? "67" : "960");
 }
 
 const testsupport::Contract contract{program,
                                      [](std::string_view out) {
                                        return testsupport::is_one_of(out, {"paga 3 euros", "67", "960"});
                                      },
-                                     testsupport::input_refusals("parkfee", {"horas", "estacionamento"}), answer_for};
+                                     testsupport::input_refusals("parkfee", {"horas", "estacionamento"}), expected_for};
 
 class RandomInput : public testing::TestWithParam<std::size_t> {};
 

@@ -49,21 +49,25 @@ constexpr Bands bands{{{INT64_MIN, -11, "erro"},
                        {32, 34, "classificacaoa"}}};
 
 // The answer by the manual page, where the input begins with two known integers and a word:
-// media = valorminimo / 2 + valormaximo, the division truncating toward zero, computed exactly.
-std::optional<std::string> answer_for(const testsupport::RandomInput& input) {
-  if (!input.integers || !input.word) {
+// media = valorminimo / 2 + valormaximo, the division truncating toward zero, computed exactly. On
+// Windows a Ctrl-Z byte ends the input wherever it stands: one that begins the word leaves none.
+std::optional<testsupport::Result> expected_for(const testsupport::RandomInput& input) {
+  if (!input.integers || input.word.empty()) {
     return std::nullopt;
+  }
+  if (testsupport::program_system() == testsupport::System::windows && input.word.front() == '\x1a') {
+    return testsupport::refused("tempclass", "cidade: a entrada terminou");
   }
   const std::int64_t media = std::int64_t{(*input.integers)[0]} / 2 + (*input.integers)[1];
   const Bands::const_iterator band = std::find_if(
       bands.begin(), bands.end(), [media](const Band& b) { return b.lowest <= media && media <= b.highest; });
   const std::string_view grade = band != bands.end() ? band->grade : "classificacaoa+\n";
-  return std::string(grade) + std::to_string(media) + "\n";
+  return testsupport::printed(std::string(grade) + std::to_string(media) + "\n");
 }
 
 const testsupport::Contract contract{program, is_grade_then_media,
                                      testsupport::input_refusals("tempclass", {"valorminimo", "valormaximo", "cidade"}),
-                                     answer_for};
+                                     expected_for};
 
 class RandomInput : public testing::TestWithParam<std::size_t> {};
 
