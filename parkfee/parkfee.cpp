@@ -33,7 +33,7 @@ const char* reason(Read r) {
   return "";  // a read that succeeded is never reported
 }
 
-// The C locale's white space, spelled out so that no locale can change what separates numbers.
+// The C locale's white space, spelled out so that no locale can change what separates tokens.
 bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
@@ -41,14 +41,19 @@ bool is_digit(int c) { return c >= '0' && c <= '9'; }
 // The end of input and a failing read both come back as EOF; only the stream tells them apart.
 Read at_eof(FILE* in, Read otherwise) { return ferror(in) != 0 ? Read::failed : otherwise; }
 
-// Reads one integer by the rules of scanf's "%d", but says why when there is none: leaving the value
-// unset would print an answer that looks valid. Digits past the 32-bit range are still taken, so a
-// number is judged whole however long it is, in constant memory.
-Read read_int(FILE* in, int32_t& value) {
+int skip_space(FILE* in) {
   int c = getc(in);
   while (is_space(c)) {
     c = getc(in);
   }
+  return c;
+}
+
+// Reads one integer by the rules of scanf's "%d", but says why when there is none: leaving the value
+// unset would print an answer that looks valid. Digits past the 32-bit range are still taken, so a
+// number is judged whole however long it is, in constant memory.
+Read read_int(FILE* in, int32_t& value) {
+  int c = skip_space(in);
   if (c == EOF) {
     return at_eof(in, Read::ended);
   }
@@ -86,11 +91,13 @@ Read read_int(FILE* in, int32_t& value) {
   return Read::ok;
 }
 
+// Should standard error fail as well, the exit status is all that is left to tell.
+void report(const char* name, Read r) { (void)fprintf(stderr, "parkfee: %s: %s\n", name, reason(r)); }
+
 bool read_named(const char* name, int32_t& value) {
   const Read r = read_int(stdin, value);
   if (r != Read::ok) {
-    // Should standard error fail as well, the exit status is all that is left to tell.
-    (void)fprintf(stderr, "parkfee: %s: %s\n", name, reason(r));
+    report(name, r);
   }
   return r == Read::ok;
 }
@@ -141,10 +148,10 @@ int main() {
     written = put_decimal(valorapagar1, stdout);
   }
 
-  // The answer has no newline, so it sits in the buffer until the flush, and a write that fails
-  // must not end in success. Closing is part of writing: some file systems (NFS, FUSE, one over
-  // quota) report a failed write only at the close, which the close at exit would lose. The flush
-  // is checked on its own: Windows' C runtime can forget a failed one when it closes the stream.
+  // The whole answer goes out in one write, at the flush, and a write that fails must not end in
+  // success. Closing is part of writing: some file systems (NFS, FUSE, one over quota) report a
+  // failed write only at the close, which the close at exit would lose. The flush is checked on
+  // its own: Windows' C runtime can forget a failed one when it closes the stream.
   if (!written || fflush(stdout) != 0 || fclose(stdout) != 0) {
     (void)fputs("parkfee: erro ao escrever na saida padrao\n", stderr);
     return EXIT_FAILURE;

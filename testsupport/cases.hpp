@@ -53,8 +53,8 @@ inline Result leaving(Result result, std::string unread) {
 // Windows' C runtime keeps the input it read ahead when the program exits, and does not move a
 // file back to the first byte left unread; elsewhere the system's C library is asked.
 inline std::string unread_input_lost_by_program() {
-  return windows_program() ? "Windows' C runtime does not give unread input back to the file at exit"
-                           : unread_input_lost();
+  return program_system() == System::windows ? "Windows' C runtime does not give unread input back to the file at exit"
+                                             : unread_input_lost();
 }
 
 // Runs `c`, its standard input of the kind `input`, and expects what the case says a user sees. A
@@ -107,7 +107,7 @@ inline std::string room_name(const testing::TestParamInfo<std::tuple<Case, Room>
 // answer. An answer that does not fit must leave nothing of itself on the pipe, only `refusal`;
 // with room enough it arrives whole.
 inline void check_tight(const std::string& program, const Case& c, Room room, const Result& refusal) {
-  if (windows_program()) {
+  if (program_system() == System::windows) {
     GTEST_SKIP() << "Windows has no non-blocking pipes: under wine a write to a full one waits for room";
   }
   if (const std::string why = cannot_stage(Output::tight_pipe); !why.empty()) {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,11 +24,14 @@
 namespace testsupport {
 
 // An answer and silence on standard error, or a refusal in one known line with status 1 and
-// nothing on standard output; nothing else, ever.
+// nothing on standard output; nothing else, ever. Where the shape of the input fixes what the
+// program does, exactly that: `expected_for` gives it, written from the program's manual page, or
+// nothing when the input's shape leaves it open.
 struct Contract {
   std::string program;
   std::function<bool(std::string_view)> is_answer;
   std::vector<std::string> refusals;
+  std::function<std::optional<Result>(const RandomInput&)> expected_for;
 };
 
 inline testing::AssertionResult answers_or_refuses(const Contract& contract, const Result& r) {
@@ -59,9 +63,13 @@ inline void check_random_shard(const Contract& contract, std::size_t shard) {
   const std::size_t inputs = inputs_to_run();
   for (std::size_t i = 0; i < inputs && !testing::Test::HasFailure(); ++i) {
     const std::uint64_t seed = base_seed() + shard * inputs_per_shard + i;
-    const std::string input = random_input(seed);
-    EXPECT_TRUE(answers_or_refuses(contract, run(contract.program, input)))
-        << "TEST_SEED=" << seed << " input " << visible(input);
+    const RandomInput input = random_input(seed);
+    const Result result = run(contract.program, input.text);
+    if (const std::optional<Result> expected = contract.expected_for(input)) {
+      EXPECT_EQ(result, *expected) << "TEST_SEED=" << seed << " input " << visible(input.text);
+    } else {
+      EXPECT_TRUE(answers_or_refuses(contract, result)) << "TEST_SEED=" << seed << " input " << visible(input.text);
+    }
   }
 }
 

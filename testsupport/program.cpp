@@ -44,20 +44,16 @@ std::string program_under_test(const char* variable, const char* built) {
   return program;
 }
 
-bool windows_program() {
-  static const bool windows = [] {
-    const char* system = std::getenv("TEST_PROGRAM_SYSTEM");
-    return system != nullptr && std::string_view(system) == "windows";
+System program_system() {
+  static const System system = [] {
+    const char* named = std::getenv("TEST_PROGRAM_SYSTEM");
+    const std::string_view text = named != nullptr ? named : "";
+    if (text == "windows") {
+      return System::windows;
+    }
+    return text == "wasi" ? System::wasi : System::posix;
   }();
-  return windows;
-}
-
-bool wasi_program() {
-  static const bool wasi = [] {
-    const char* system = std::getenv("TEST_PROGRAM_SYSTEM");
-    return system != nullptr && std::string_view(system) == "wasi";
-  }();
-  return wasi;
+  return system;
 }
 
 std::string closed_streams_hidden() {
@@ -74,7 +70,7 @@ std::string program_emulator() {
 std::string as_written(std::string_view text) {
   std::string written;
   for (const char c : text) {
-    if (c == '\n' && windows_program()) {
+    if (c == '\n' && program_system() == System::windows) {
       written += '\r';
     }
     written += c;
@@ -85,7 +81,7 @@ std::string as_written(std::string_view text) {
 std::string as_meant(std::string_view written) {
   std::string text;
   for (std::size_t i = 0; i < written.size(); ++i) {
-    if (!(windows_program() && written.substr(i, 2) == "\r\n")) {
+    if (!(program_system() == System::windows && written.substr(i, 2) == "\r\n")) {
       text += written[i];
     }
   }

@@ -15,16 +15,16 @@ namespace testsupport {
 // a suite may be run against an installed, packaged or cross-built program.
 std::string program_under_test(const char* variable, const char* built);
 
-// Whether the programs under test are Windows builds, as TEST_PROGRAM_SYSTEM=windows says (set by
-// testsupport/under-emulator, which runs them under wine). Their C runtime writes each "\n" to
-// standard output and error as "\r\n": printed() and refused() in cases.hpp and the random-input
-// contract expect it so. A case that cannot hold on Windows is skipped, with its reason.
-bool windows_program();
-
-// Whether the programs under test are WebAssembly programs run by a WASI runtime, as
-// TEST_PROGRAM_SYSTEM=wasi says (set by testsupport/under-emulator). WASI has no signals: a write
-// to a pipe with no reader fails with EPIPE, as on Windows, and is reported.
-bool wasi_program();
+// The system that the programs under test are built for, as TEST_PROGRAM_SYSTEM says (set by
+// testsupport/under-emulator), else a POSIX one:
+// - windows: Windows builds, run under wine. Their C runtime writes each "\n" to standard output
+//   and error as "\r\n": printed() and refused() in cases.hpp and the random-input contract
+//   expect it so.
+// - wasi: WebAssembly programs run by a WASI runtime. WASI has no signals: a write to a pipe with
+//   no reader fails with EPIPE, as on Windows, and is reported.
+// A case that cannot hold on that system is skipped, with its reason.
+enum class System { posix, windows, wasi };
+System program_system();
 
 // Why the programs under test cannot be given a closed standard stream, or empty when they can.
 // Node opens /dev/null in place of any of the three that is closed before the program starts, so

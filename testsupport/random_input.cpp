@@ -21,20 +21,28 @@ class Maker {
   // Most inputs have the expected shape, two integers and a word, each sometimes replaced by
   // anything else, so that the answering paths are tried as hard as the refusing ones; the rest is
   // a soup of tokens of every kind.
-  std::string input() { return below(3) != 0 ? shaped() : soup(); }
+  RandomInput input() { return below(3) != 0 ? shaped() : RandomInput{soup()}; }
 
  private:
-  std::string shaped() {
-    std::string text = space(below(3));
-    text += below(6) != 0 ? small_int() : token();
-    text += space(1 + below(3));
-    text += below(6) != 0 ? small_int() : token();
-    text += space(below(3));
-    text += below(6) != 0 ? word(1 + below(20)) : token();
-    if (below(2) != 0) {
-      text += space(1 + below(3)) + token();
+  RandomInput shaped() {
+    RandomInput made{space(below(3))};
+    const std::optional<std::int32_t> first = integer_or_token(made.text);
+    made.text += space(1 + below(3));
+    const std::optional<std::int32_t> second = integer_or_token(made.text);
+    const std::string separator = space(below(3));
+    const bool is_word = below(6) != 0;
+    const std::string third = is_word ? word(1 + below(20)) : token();
+    made.text += separator + third;
+    // With no white space between them, a digit that begins the third token would lengthen the
+    // second integer.
+    if (first && second && (!separator.empty() || !is_digit(third.front()))) {
+      made.integers = {*first, *second};
+      made.word = is_word ? third : "";
     }
-    return text;
+    if (below(2) != 0) {
+      made.text += space(1 + below(3)) + token();
+    }
+    return made;
   }
 
   std::string soup() {
@@ -52,12 +60,24 @@ class Maker {
     return text;
   }
 
-  // Near the thresholds both programs decide on, with the spellings that mean the same number.
-  std::string small_int() {
-    const auto n = static_cast<int>(below(121)) - 60;
-    std::string s = n < 0 ? "-" : (below(4) == 0 ? "+" : "");
-    return s + std::string(below(2) == 0 ? below(5) : 0, '0') + std::to_string(n < 0 ? -n : n);
+  // Most often an integer near the thresholds both programs decide on, in one of the spellings
+  // that mean the same number, appended to `text` and given back; else any token.
+  std::optional<std::int32_t> integer_or_token(std::string& text) {
+    if (below(6) == 0) {
+      text += token();
+      return std::nullopt;
+    }
+    const auto n = static_cast<std::int32_t>(below(121)) - 60;
+    if (n < 0) {
+      text += '-';
+    } else if (below(4) == 0) {
+      text += '+';
+    }
+    text += std::string(below(2) == 0 ? below(5) : 0, '0') + std::to_string(n < 0 ? -n : n);
+    return n;
   }
+
+  static bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
   std::size_t below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(engine_); }
 
@@ -143,7 +163,7 @@ class Maker {
 
 }  // namespace
 
-std::string random_input(std::uint64_t seed) { return Maker(seed).input(); }
+RandomInput random_input(std::uint64_t seed) { return Maker(seed).input(); }
 
 std::string mixed_space(std::size_t bytes) {
   std::string space(bytes, ' ');

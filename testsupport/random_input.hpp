@@ -7,8 +7,10 @@
 // length. The same seed always gives the same input, so a failure can be replayed.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,7 +22,19 @@ inline constexpr std::string_view white_space = " \t\n\v\f\r";
 // `bytes` of white space of every kind in turn.
 std::string mixed_space(std::size_t bytes);
 
-std::string random_input(std::uint64_t seed);
+// A random input, and what its shape fixes of what a program reads from it.
+struct RandomInput {
+  std::string text;
+  // The two integers that begin the text, as two "%d" read them, where the generator wrote them
+  // there whole: each a number from -60 to 60 in one of its spellings, followed by a byte that is
+  // not a digit, or by the end.
+  std::optional<std::array<std::int32_t, 2>> integers{};
+  // The word that follows those two integers, as "%s" reads it (white space, if any, then bytes
+  // that are not white space), where the generator wrote one there; else empty.
+  std::string word{};
+};
+
+RandomInput random_input(std::uint64_t seed);
 
 // The first seed of a run: TEST_SEED from the environment when set, so that a reported failure can
 // be replayed and other seeds tried, else a fixed one so that CI runs the same inputs every time.

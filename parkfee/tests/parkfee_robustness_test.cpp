@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,16 +15,31 @@
 #include "contract.hpp"
 #include "process.hpp"
 #include "program.hpp"
+#include "random_input.hpp"
+#include "under_test.hpp"
 
 namespace {
 
-const std::string program = testsupport::program_under_test("PARKFEE_PROGRAM", PARKFEE_BIN);
+const std::string& program = testsupport::under_test::program;
+
+// The answer by the manual page, where the input begins with two known integers: only the second,
+// the parking value, decides.
+std::optional<testsupport::Result> expected_for(const testsupport::RandomInput& input) {
+  if (!input.integers) {
+    return std::nullopt;
+  }
+  const std::int32_t estacionamento = (*input.integers)[1];
+  if (estacionamento <= 2) {
+    return testsupport::printed("paga 3 euros");
+  }
+  return testsupport::printed(estacionamento >= 4 && estacionamento <= 47 ? "67" : "960");
+}
 
 const testsupport::Contract contract{program,
                                      [](std::string_view out) {
                                        return testsupport::is_one_of(out, {"paga 3 euros", "67", "960"});
                                      },
-                                     testsupport::input_refusals("parkfee", {"horas", "estacionamento"})};
+                                     testsupport::input_refusals("parkfee", {"horas", "estacionamento"}), expected_for};
 
 class RandomInput : public testing::TestWithParam<std::size_t> {};
 

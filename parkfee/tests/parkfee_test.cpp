@@ -6,34 +6,22 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
-#include <tuple>
-#include <vector>
 
 #include "cases.hpp"
 #include "faults.hpp"
-#include "process.hpp"
-#include "program.hpp"
+#include "stream_faults.hpp"
+#include "under_test.hpp"
 
 namespace {
 
-using testsupport::Call;
-using testsupport::Case;
-using testsupport::case_name;
-using testsupport::Fault;
-using testsupport::Output;
-using testsupport::Result;
-using testsupport::Room;
-
-const std::string program = testsupport::program_under_test("PARKFEE_PROGRAM", PARKFEE_BIN);
-
-Result answer(const std::string& out) { return testsupport::printed(out); }
-Result refusal(const std::string& why) { return testsupport::refused("parkfee", why); }
+// The tables' types and the stream-fault suites, and parkfee as its answers and refusals read.
+using namespace testsupport;
+using namespace testsupport::under_test;
 
 class Parkfee : public testing::TestWithParam<Case> {};
 
-TEST_P(Parkfee, PrintsExactly) { testsupport::check(program, GetParam()); }
+TEST_P(Parkfee, PrintsExactly) { check(program, GetParam()); }
 
 const std::string paga = "paga 3 euros";
 
@@ -104,71 +92,22 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ManyDigits", "1 " + std::string(100, '9'), refusal("estacionamento: fora do intervalo de 32 bits")}),
     case_name);
 
-// A failed write must never look like success, whichever answer was being written.
-class FailingOutput : public testing::TestWithParam<std::string> {};
-
-TEST_P(FailingOutput, FullDeviceIsReported) {
-  if (const std::string why = testsupport::cannot_stage(Output::dev_full); !why.empty()) {
-    GTEST_SKIP() << why;
-  }
-  EXPECT_EQ(testsupport::run(program, GetParam(), {.output = Output::dev_full}),
-            refusal("erro ao escrever na saida padrao"));
-}
-
-TEST_P(FailingOutput, ClosedOutputIsReported) {
-  if (const std::string why = testsupport::closed_streams_hidden(); !why.empty()) {
-    GTEST_SKIP() << why;
-  }
-  EXPECT_EQ(testsupport::run(program, GetParam(), {.output = Output::closed}),
-            refusal("erro ao escrever na saida padrao"));
-}
-
-// On Unix a pipe with no reader ends its writer by SIGPIPE, silently, as it ends any filter;
-// Windows and WASI have no such signal, and there the failed write is reported.
-TEST_P(FailingOutput, NoReaderEndsTheRunAsAnyFilter) {
-  const Result expected = testsupport::windows_program() || testsupport::wasi_program()
-                              ? refusal("erro ao escrever na saida padrao")
-                              : Result{"", "", 128 + SIGPIPE, ""};
-  EXPECT_EQ(testsupport::run(program, GetParam(), {.output = Output::no_reader}), expected);
-}
-
+// The stream faults (stream_faults.hpp), on every shape of parkfee's answer.
 INSTANTIATE_TEST_SUITE_P(EveryAnswer, FailingOutput, testing::Values("1 2", "1 10", "1 100"));
 
-// Each call on the standard streams failing the real way: a failed read is a read error; a failed
-// write, or a failed close, where some file systems report a write that failed, is an answer not
-// written, though the close comes after the answer is in the file.
-class FailingCall : public testing::TestWithParam<testsupport::Fault> {};
-
-TEST_P(FailingCall, IsReported) { testsupport::check(program, GetParam()); }
-
-INSTANTIATE_TEST_SUITE_P(
-    OnTheStandardStreams, FailingCall,
-    testing::Values(Fault{"Read", Call::read, "1 10", refusal("horas: erro de leitura")},
-                    Fault{"Write", Call::write, "1 10", refusal("erro ao escrever na saida padrao")},
-                    Fault{"Close", Call::close, "1 10",
-                          testsupport::written_yet_refused("67", refusal("erro ao escrever na saida padrao"))}),
-    testsupport::fault_name);
-
-// An answer goes out whole or not at all, even to a non-blocking pipe with room for only part of it.
-class TightPipe : public testing::TestWithParam<std::tuple<Case, Room>> {};
-
-TEST_P(TightPipe, TakesTheAnswerWholeOrNotAtAll) {
-  const auto& [c, room] = GetParam();
-  testsupport::check_tight(program, c, room, refusal("erro ao escrever na saida padrao"));
-}
+INSTANTIATE_TEST_SUITE_P(OnTheStandardStreams, FailingCall,
+                         testing::Values(Fault{"Read", Call::read, "1 10", refusal("horas: erro de leitura")},
+                                         Fault{"Write", Call::write, "1 10", not_written()},
+                                         Fault{"Close", Call::close, "1 10", written_yet_refused("67", not_written())}),
+                         fault_name);
 
 INSTANTIATE_TEST_SUITE_P(EveryShape, TightPipe,
                          testing::Combine(testing::Values(Case{"Paga", "1 2", answer(paga)},
                                                           Case{"NineSixty", "1 100", answer("960")}),
                                           testing::Values(Room::none, Room::one_byte, Room::one_short, Room::enough)),
-                         testsupport::room_name);
+                         room_name);
 
-// Standard input that breaks part-way: what was read must not pass for a whole number, nor the
-// error for the end of the input. Once the answer is known, nothing more is read to fail.
-class FailingInput : public testing::TestWithParam<Case> {};
-
-TEST_P(FailingInput, IsReportedWhereItStrikes) { testsupport::check(program, GetParam(), testsupport::Input::failing); }
-
+// Once the answer is known, nothing more is read to fail.
 INSTANTIATE_TEST_SUITE_P(AfterSomeInput, FailingInput,
                          testing::Values(Case{"InsideHoras", "1", refusal("horas: erro de leitura")},
                                          Case{"BeforeEstacionamento", "1 ", refusal("estacionamento: erro de leitura")},
@@ -178,34 +117,21 @@ INSTANTIATE_TEST_SUITE_P(AfterSomeInput, FailingInput,
                                          Case{"AfterTheAnswerIsKnown", "1 4 ", answer("67")}),
                          case_name);
 
-// From a regular file, the program takes only what it needs: the next reader of the same file, as
-// in `(parkfee; cat) < file`, gets the rest, from the byte that ended the second number.
-class FromFile : public testing::TestWithParam<Case> {};
+// The rest is left from the byte that ended the second number.
+INSTANTIATE_TEST_SUITE_P(Rest, FromFile,
+                         testing::Values(Case{"AfterSpace", "1 10 rest\n", leaving(answer("67"), " rest\n")},
+                                         Case{"AfterLetters", "1 10abc", leaving(answer("67"), "abc")},
+                                         Case{"AfterNewlines", "0 2\n\n", leaving(answer(paga), "\n\n")},
+                                         Case{"Nothing", "1 48", answer("960")},
+                                         Case{"FromTheRefusedToken", "1 x rest",
+                                              leaving(refusal("estacionamento: nao e um numero inteiro"), "x rest")}),
+                         case_name);
 
-TEST_P(FromFile, LeavesTheRestUnread) { testsupport::check(program, GetParam(), testsupport::Input::file); }
+INSTANTIATE_TEST_SUITE_P(Parkfee, ClosedInput, testing::Values(refusal("horas: erro de leitura")));
 
-INSTANTIATE_TEST_SUITE_P(
-    Rest, FromFile,
-    testing::Values(Case{"AfterSpace", "1 10 rest\n", testsupport::leaving(answer("67"), " rest\n")},
-                    Case{"AfterLetters", "1 10abc", testsupport::leaving(answer("67"), "abc")},
-                    Case{"AfterNewlines", "0 2\n\n", testsupport::leaving(answer(paga), "\n\n")},
-                    Case{"Nothing", "1 48", answer("960")},
-                    Case{"FromTheRefusedToken", "1 x rest",
-                         testsupport::leaving(refusal("estacionamento: nao e um numero inteiro"), "x rest")}),
-    case_name);
-
-TEST(ParkfeeInput, ClosedInputIsAReadError) {
-  if (const std::string why = testsupport::closed_streams_hidden(); !why.empty()) {
-    GTEST_SKIP() << why;
-  }
-  EXPECT_EQ(testsupport::run(program, "", {.input = testsupport::Input::closed}), refusal("horas: erro de leitura"));
-}
-
-TEST(ParkfeeArguments, ChangeNothing) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"-x", "7"}, {"1", "2", "3"}}) {
-    EXPECT_EQ(testsupport::run(program, "1 10", {.args = args}), answer("67"));
-    EXPECT_EQ(testsupport::run(program, "", {.args = args}), refusal("horas: a entrada terminou"));
-  }
-}
+INSTANTIATE_TEST_SUITE_P(Parkfee, Arguments,
+                         testing::Values(Case{"Answer", "1 10", answer("67")},
+                                         Case{"Refusal", "", refusal("horas: a entrada terminou")}),
+                         case_name);
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,10 +17,12 @@
 #include "contract.hpp"
 #include "process.hpp"
 #include "program.hpp"
+#include "random_input.hpp"
+#include "under_test.hpp"
 
 namespace {
 
-const std::string program = testsupport::program_under_test("TEMPCLASS_PROGRAM", TEMPCLASS_BIN);
+const std::string& program = testsupport::under_test::program;
 
 // One of the grades, then media as "%d" writes it and a newline.
 bool is_grade_then_media(std::string_view out) {
@@ -29,8 +33,41 @@ bool is_grade_then_media(std::string_view out) {
   });
 }
 
-const testsupport::Contract contract{
-    program, is_grade_then_media, testsupport::input_refusals("tempclass", {"valorminimo", "valormaximo", "cidade"})};
+// The grades of the manual page, each for the values of media from `lowest` to `highest`: the first
+// that holds media is the answer, and classificacaoa+ when none does.
+struct Band {
+  std::int64_t lowest;
+  std::int64_t highest;
+  std::string_view grade;
+};
+using Bands = std::array<Band, 6>;
+constexpr Bands bands{{{INT64_MIN, -11, "erro"},
+                       {41, INT64_MAX, "erro"},
+                       {-9, 9, "classificacaod"},
+                       {12, 19, "classificacaoc"},
+                       {22, 29, "classificacaob"},
+                       {32, 34, "classificacaoa"}}};
+
+// The answer by the manual page, where the input begins with two known integers and a word:
+// media = valorminimo / 2 + valormaximo, the division truncating toward zero, computed exactly. On
+// Windows a Ctrl-Z byte ends the input wherever it stands: one that begins the word leaves none.
+std::optional<testsupport::Result> expected_for(const testsupport::RandomInput& input) {
+  if (!input.integers || input.word.empty()) {
+    return std::nullopt;
+  }
+  if (testsupport::program_system() == testsupport::System::windows && input.word.front() == '\x1a') {
+    return testsupport::refused("tempclass", "cidade: a entrada terminou");
+  }
+  const std::int64_t media = std::int64_t{(*input.integers)[0]} / 2 + (*input.integers)[1];
+  const Bands::const_iterator band = std::find_if(
+      bands.begin(), bands.end(), [media](const Band& b) { return b.lowest <= media && media <= b.highest; });
+  const std::string_view grade = band != bands.end() ? band->grade : "classificacaoa+\n";
+  return testsupport::printed(std::string(grade) + std::to_string(media) + "\n");
+}
+
+const testsupport::Contract contract{program, is_grade_then_media,
+                                     testsupport::input_refusals("tempclass", {"valorminimo", "valormaximo", "cidade"}),
+                                     expected_for};
 
 class RandomInput : public testing::TestWithParam<std::size_t> {};
 

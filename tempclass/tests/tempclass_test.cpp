@@ -6,34 +6,23 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
-#include <tuple>
-#include <vector>
 
 #include "cases.hpp"
 #include "faults.hpp"
 #include "process.hpp"
-#include "program.hpp"
+#include "stream_faults.hpp"
+#include "under_test.hpp"
 
 namespace {
 
-using testsupport::Call;
-using testsupport::Case;
-using testsupport::case_name;
-using testsupport::Fault;
-using testsupport::Output;
-using testsupport::Result;
-using testsupport::Room;
-
-const std::string program = testsupport::program_under_test("TEMPCLASS_PROGRAM", TEMPCLASS_BIN);
-
-Result answer(const std::string& out) { return testsupport::printed(out); }
-Result refusal(const std::string& why) { return testsupport::refused("tempclass", why); }
+// The tables' types and the stream-fault suites, and tempclass as its answers and refusals read.
+using namespace testsupport;
+using namespace testsupport::under_test;
 
 class Tempclass : public testing::TestWithParam<Case> {};
 
-TEST_P(Tempclass, PrintsExactly) { testsupport::check(program, GetParam()); }
+TEST_P(Tempclass, PrintsExactly) { check(program, GetParam()); }
 
 // With a minimum of 0, media is the maximum: every band edge is one input away.
 INSTANTIATE_TEST_SUITE_P(Bands, Tempclass,
@@ -123,72 +112,24 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ManyDigits", std::string(100, '9') + " 0 x", refusal("valorminimo: fora do intervalo de 32 bits")}),
     case_name);
 
-// A failed write must never look like success, on either shape of answer.
-class FailingOutput : public testing::TestWithParam<std::string> {};
-
-TEST_P(FailingOutput, FullDeviceIsReported) {
-  if (const std::string why = testsupport::cannot_stage(Output::dev_full); !why.empty()) {
-    GTEST_SKIP() << why;
-  }
-  EXPECT_EQ(testsupport::run(program, GetParam(), {.output = Output::dev_full}),
-            refusal("erro ao escrever na saida padrao"));
-}
-
-TEST_P(FailingOutput, ClosedOutputIsReported) {
-  if (const std::string why = testsupport::closed_streams_hidden(); !why.empty()) {
-    GTEST_SKIP() << why;
-  }
-  EXPECT_EQ(testsupport::run(program, GetParam(), {.output = Output::closed}),
-            refusal("erro ao escrever na saida padrao"));
-}
-
-// On Unix a pipe with no reader ends its writer by SIGPIPE, silently, as it ends any filter;
-// Windows and WASI have no such signal, and there the failed write is reported.
-TEST_P(FailingOutput, NoReaderEndsTheRunAsAnyFilter) {
-  const Result expected = testsupport::windows_program() || testsupport::wasi_program()
-                              ? refusal("erro ao escrever na saida padrao")
-                              : Result{"", "", 128 + SIGPIPE, ""};
-  EXPECT_EQ(testsupport::run(program, GetParam(), {.output = Output::no_reader}), expected);
-}
-
+// The stream faults (stream_faults.hpp), on either shape of tempclass's answer.
 INSTANTIATE_TEST_SUITE_P(EveryShape, FailingOutput, testing::Values("10 20 lisboa", "0 35 x", "0 99 x"));
 
-// Each call on the standard streams failing the real way: a failed read is a read error; a failed
-// write, or a failed close, where some file systems report a write that failed, is an answer not
-// written, though the close comes after the answer is in the file.
-class FailingCall : public testing::TestWithParam<testsupport::Fault> {};
-
-TEST_P(FailingCall, IsReported) { testsupport::check(program, GetParam()); }
-
-INSTANTIATE_TEST_SUITE_P(
-    OnTheStandardStreams, FailingCall,
-    testing::Values(Fault{"Read", Call::read, "10 20 lisboa", refusal("valorminimo: erro de leitura")},
-                    Fault{"Write", Call::write, "10 20 lisboa", refusal("erro ao escrever na saida padrao")},
-                    Fault{"Close", Call::close, "10 20 lisboa",
-                          testsupport::written_yet_refused("classificacaob25\n",
-                                                           refusal("erro ao escrever na saida padrao"))}),
-    testsupport::fault_name);
-
-// An answer goes out whole or not at all, even to a non-blocking pipe with room for only part of it.
-class TightPipe : public testing::TestWithParam<std::tuple<Case, Room>> {};
-
-TEST_P(TightPipe, TakesTheAnswerWholeOrNotAtAll) {
-  const auto& [c, room] = GetParam();
-  testsupport::check_tight(program, c, room, refusal("erro ao escrever na saida padrao"));
-}
+INSTANTIATE_TEST_SUITE_P(OnTheStandardStreams, FailingCall,
+                         testing::Values(Fault{"Read", Call::read, "10 20 lisboa",
+                                               refusal("valorminimo: erro de leitura")},
+                                         Fault{"Write", Call::write, "10 20 lisboa", not_written()},
+                                         Fault{"Close", Call::close, "10 20 lisboa",
+                                               written_yet_refused("classificacaob25\n", not_written())}),
+                         fault_name);
 
 INSTANTIATE_TEST_SUITE_P(EveryShape, TightPipe,
                          testing::Combine(testing::Values(Case{"OneLine", "10 20 lisboa", answer("classificacaob25\n")},
                                                           Case{"TwoLines", "0 35 x", answer("classificacaoa+\n35\n")}),
                                           testing::Values(Room::none, Room::one_byte, Room::one_short, Room::enough)),
-                         testsupport::room_name);
+                         room_name);
 
-// Standard input that breaks part-way: what was read must not pass for a whole token, nor the error
-// for the end of the input. Once the city name is taken, nothing more is read to fail.
-class FailingInput : public testing::TestWithParam<Case> {};
-
-TEST_P(FailingInput, IsReportedWhereItStrikes) { testsupport::check(program, GetParam(), testsupport::Input::failing); }
-
+// Once the city name is taken, nothing more is read to fail.
 INSTANTIATE_TEST_SUITE_P(AfterSomeInput, FailingInput,
                          testing::Values(Case{"InsideValorminimo", "10", refusal("valorminimo: erro de leitura")},
                                          Case{"AfterTheSign", "10 -", refusal("valormaximo: erro de leitura")},
@@ -200,39 +141,24 @@ INSTANTIATE_TEST_SUITE_P(AfterSomeInput, FailingInput,
                                               answer("classificacaob25\n")}),
                          case_name);
 
-// From a regular file, the program takes only what it needs: the next reader of the same file, as
-// in `(tempclass; cat) < file`, gets the rest, from the byte that ended the city name or from the
-// fifteenth byte of a longer one.
-class FromFile : public testing::TestWithParam<Case> {};
-
-TEST_P(FromFile, LeavesTheRestUnread) { testsupport::check(program, GetParam(), testsupport::Input::file); }
-
+// The rest is left from the byte that ended the city name, or from the fifteenth byte of a longer one.
 const Result b25 = answer("classificacaob25\n");
 
-INSTANTIATE_TEST_SUITE_P(
-    Rest, FromFile,
-    testing::Values(Case{"AfterTheWord", "10 20 lisboa porto\n", testsupport::leaving(b25, " porto\n")},
-                    Case{"AfterANewline", "10 20\nlisboa\n", testsupport::leaving(b25, "\n")},
-                    Case{"AfterFourteenBytes", "10 20 abcdefghijklmn rest", testsupport::leaving(b25, " rest")},
-                    Case{"PastFourteenBytes", "10 20 abcdefghijklmnopq", testsupport::leaving(b25, "opq")},
-                    Case{"Nothing", "10 20 lisboa", b25},
-                    Case{"FromTheRefusedToken", "10 x 20",
-                         testsupport::leaving(refusal("valormaximo: nao e um numero inteiro"), "x 20")}),
-    case_name);
+INSTANTIATE_TEST_SUITE_P(Rest, FromFile,
+                         testing::Values(Case{"AfterTheWord", "10 20 lisboa porto\n", leaving(b25, " porto\n")},
+                                         Case{"AfterANewline", "10 20\nlisboa\n", leaving(b25, "\n")},
+                                         Case{"AfterFourteenBytes", "10 20 abcdefghijklmn rest", leaving(b25, " rest")},
+                                         Case{"PastFourteenBytes", "10 20 abcdefghijklmnopq", leaving(b25, "opq")},
+                                         Case{"Nothing", "10 20 lisboa", b25},
+                                         Case{"FromTheRefusedToken", "10 x 20",
+                                              leaving(refusal("valormaximo: nao e um numero inteiro"), "x 20")}),
+                         case_name);
 
-TEST(TempclassInput, ClosedInputIsAReadError) {
-  if (const std::string why = testsupport::closed_streams_hidden(); !why.empty()) {
-    GTEST_SKIP() << why;
-  }
-  EXPECT_EQ(testsupport::run(program, "", {.input = testsupport::Input::closed}),
-            refusal("valorminimo: erro de leitura"));
-}
+INSTANTIATE_TEST_SUITE_P(Tempclass, ClosedInput, testing::Values(refusal("valorminimo: erro de leitura")));
 
-TEST(TempclassArguments, ChangeNothing) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"-x", "7"}, {"lisboa"}}) {
-    EXPECT_EQ(testsupport::run(program, "10 20 faro", {.args = args}), answer("classificacaob25\n"));
-    EXPECT_EQ(testsupport::run(program, "10 20", {.args = args}), refusal("cidade: a entrada terminou"));
-  }
-}
+INSTANTIATE_TEST_SUITE_P(Tempclass, Arguments,
+                         testing::Values(Case{"Answer", "10 20 faro", answer("classificacaob25\n")},
+                                         Case{"Refusal", "10 20", refusal("cidade: a entrada terminou")}),
+                         case_name);
 
 }  // namespace

@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+
+# SPDX-FileCopyrightText: 2026 The parkfee and tempclass developers
+#
+# SPDX-License-Identifier: MIT
+
+""".ci/links on small git trees of Markdown documents made here: what it passes, what it reports
+broken, and that it names each broken link."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import textwrap
+import unittest
+
+LINKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".ci", "links")
+
+GUIDE = textwrap.dedent("""\
+    # The guide
+
+    ## Build-time tools
+
+    Text.
+
+    ```sh
+    # make it
+    make
+    ```
+
+    ## Signing, sums & notices
+    """)
+
+
+class Links(unittest.TestCase):
+    def check(self, documents):
+        """Runs the checker on a git tree holding `documents` (path: text); gives its run."""
+        tree = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, tree)
+        for path, text in documents.items():
+            os.makedirs(os.path.join(tree, os.path.dirname(path)), exist_ok=True)
+            with open(os.path.join(tree, path), "w", encoding="utf-8") as out:
+                out.write(text)
+        subprocess.run(["git", "init", "-q", tree], check=True)
+        subprocess.run(["git", "-C", tree, "add", "."], check=True)
+        return subprocess.run([sys.executable, LINKS, tree], capture_output=True, text=True, timeout=60,
+                              check=False)
+
+    def test_valid_links_pass(self):
+        run = self.check({
+            "GUIDE.md": GUIDE,
+            "README.md": textwrap.dedent("""\
+                # Read me
+
+                See [the tools](GUIDE.md#build-time-tools), [signing](GUIDE.md#signing-sums--notices),
+                [the top](#read-me), [the guide](GUIDE.md), [back](docs/../README.md) and
+                [the web](https://example.com/none.md).
+
+                ```
+                [not a link](nowhere.md)
+                ```
+                """),
+            "docs/NOTES.md": "# Notes\n\n[Up](../GUIDE.md#the-guide)\n",
+        })
+        self.assertEqual(run.returncode, 0, run.stdout)
+        self.assertEqual(run.stdout, "3 documents, no broken links\n")
+
+    def test_missing_file_is_named(self):
+        run = self.check({"README.md": "# Read me\n\n[gone](docs/GONE.md)\n"})
+        self.assertEqual(run.returncode, 1)
+        self.assertEqual(run.stdout, "README.md: docs/GONE.md: no docs/GONE.md\n1 documents, 1 broken links\n")
+
+    def test_missing_heading_is_named(self):
+        run = self.check({"GUIDE.md": GUIDE, "README.md": "# Read me\n\n[tools](GUIDE.md#tools)\n[own](#none)\n"})
+        self.assertEqual(run.returncode, 1)
+        self.assertEqual(run.stdout.splitlines(), ["README.md: GUIDE.md#tools: no heading for #tools in GUIDE.md",
+                                                   "README.md: #none: no heading for #none in README.md",
+                                                   "2 documents, 2 broken links"])
+
+    def test_a_comment_in_a_code_block_is_no_heading(self):
+        run = self.check({"GUIDE.md": GUIDE, "README.md": "# Read me\n\n[make](GUIDE.md#make-it)\n"})
+        self.assertEqual(run.returncode, 1)
+        self.assertIn("README.md: GUIDE.md#make-it: no heading for #make-it in GUIDE.md\n", run.stdout)
+
+    def test_usage_error(self):
+        run = subprocess.run([sys.executable, LINKS, "a", "b"], capture_output=True, text=True, timeout=60,
+                             check=False)
+        self.assertEqual(run.returncode, 2)
+        self.assertIn("usage: python3 .ci/links [FOLDER]", run.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()

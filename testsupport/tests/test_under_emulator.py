@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+
+# SPDX-FileCopyrightText: 2026 The parkfee and tempclass developers
+#
+# SPDX-License-Identifier: MIT
+
+"""testsupport/under-emulator, run in a copy of its tree beside a stand-in dev build, with a fake
+ctest and fake emulators on PATH: the fake ctest starts the program wrappers that under-emulator
+made, as the suites would, and the fake emulators report how they were started."""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import textwrap
+import unittest
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "under-emulator")
+
+# Starts each wrapper with two arguments, one holding a space, and records what the suites would
+# see: ctest's own arguments, the variables the suites read, and what each started program said.
+FAKE_CTEST = textwrap.dedent("""\
+    #!{python}
+    import json, os, subprocess, sys
+    record = {{"args": sys.argv[1:], "env": {{}}, "runs": {{}}}}
+    for name in ("TEST_PROGRAM_EMULATOR", "TEST_PROGRAM_SYSTEM", "TEST_INPUTS_PER_SHARD"):
+        record["env"][name] = os.environ.get(name)
+    for variable in ("PARKFEE_PROGRAM", "TEMPCLASS_PROGRAM"):
+        run = subprocess.run([os.environ[variable], "a", "b c"], capture_output=True, text=True)
+        record["runs"][variable] = json.loads(run.stdout)
+    os.makedirs("build/dev/Testing/Temporary", exist_ok=True)
+    with open("build/dev/Testing/Temporary/LastTest.log", "w") as log:
+        log.write("1/2 Testing: one: Skipped\\nno strace here\\n2/2 Testing: two: Skipped\\nno strace here\\n")
+    with open(os.environ["FAKE_RECORD"], "w") as out:
+        json.dump(record, out)
+    sys.exit(int(os.environ.get("FAKE_CTEST_STATUS", "0")))
+    """)
+
+# An emulator, or wine: says how it was started. Wine's start-up calls (wineboot) do nothing.
+FAKE_EMULATOR = textwrap.dedent("""\
+    #!{python}
+    import json, os, sys
+    if sys.argv[1:2] != ["wineboot"]:
+        print(json.dumps({{"emulator": os.path.basename(sys.argv[0]), "args": sys.argv[1:]}}))
+    """)
+
+
+def write_script(path, text):
+    with open(path, "w", encoding="utf-8") as out:
+        out.write(text.format(python=sys.executable))
+    os.chmod(path, 0o755)
+
+
+class UnderEmulator(unittest.TestCase):
+    def setUp(self):
+        self.tmp = os.path.realpath(tempfile.mkdtemp())
+        self.addCleanup(shutil.rmtree, self.tmp)
+        self.tree = os.path.join(self.tmp, "tree")
+        os.makedirs(os.path.join(self.tree, "testsupport"))
+        shutil.copy(SCRIPT, os.path.join(self.tree, "testsupport", "under-emulator"))
+        # under-emulator asks for the dev build's suites before it starts them.
+        suites = os.path.join(self.tree, "build", "dev", "parkfee", "tests")
+        os.makedirs(suites)
+        open(os.path.join(suites, "parkfee_tests"), "w", encoding="utf-8").close()
+        self.bin = os.path.join(self.tmp, "bin")
+        os.makedirs(self.bin)
+        write_script(os.path.join(self.bin, "ctest"), FAKE_CTEST)
+        write_script(os.path.join(self.bin, "qemu-fake"), FAKE_EMULATOR)
+        self.record = os.path.join(self.tmp, "record.json")
+
+    def programs(self, folder, suffix="", nested=False):
+        """Makes parkfee and tempclass in `folder`, or each in a folder of its name as a build
+        folder holds them, and gives the folder."""
+        folder = os.path.join(self.tmp, folder)
+        for program in ("parkfee", "tempclass"):
+            where = os.path.join(folder, program) if nested else folder
+            os.makedirs(where, exist_ok=True)
+            open(os.path.join(where, program + suffix), "w", encoding="utf-8").close()
+        return folder
+
+    def run_script(self, *args, env=None):
+        environment = dict(os.environ, PATH=self.bin + os.pathsep + os.environ["PATH"], FAKE_RECORD=self.record)
+        for name in ("WINE", "WINESERVER", "TEST_INPUTS_PER_SHARD"):
+            environment.pop(name, None)
+        environment.update(env or {})
+        return subprocess.run(["bash", os.path.join(self.tree, "testsupport", "under-emulator"), *args],
+                              capture_output=True, text=True, env=environment, timeout=60, check=False)
+
+    def recorded(self):
+        with open(self.record, encoding="utf-8") as text:
+            return json.load(text)
+
+    def test_status_of_the_suites_is_its_own(self):
+        folder = self.programs("bin")
+        for status in (0, 1, 8):
+            with self.subTest(status=status):
+                run = self.run_script(folder, "qemu-fake", env={"FAKE_CTEST_STATUS": str(status)})
+                self.assertEqual(run.returncode, status, run.stderr)
+
+    def test_runs_the_program_tests_with_the_options_given(self):
+        run = self.run_script(self.programs("bin"), "qemu-fake", "--", "-j", "3", "-R", "Fault")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(self.recorded()["args"], ["--preset", "programs", "-j", "3", "-R", "Fault"])
+
+    def test_emulator_options_and_program_arguments_reach_the_program(self):
+        folder = self.programs("bin")
+        run = self.run_script(folder, "qemu-fake", "-cpu", "cortex-a53")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        for variable, program in (("PARKFEE_PROGRAM", "parkfee"), ("TEMPCLASS_PROGRAM", "tempclass")):
+            self.assertEqual(self.recorded()["runs"][variable],
+                             {"emulator": "qemu-fake",
+                              "args": ["-cpu", "cortex-a53", os.path.join(folder, program), "a", "b c"]})
+        self.assertEqual(self.recorded()["env"]["TEST_PROGRAM_EMULATOR"], "qemu-fake")
+
+    def test_finds_the_programs_in_a_build_folder(self):
+        folder = self.programs("build/static-arm64", nested=True)
+        run = self.run_script(folder, "qemu-fake")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(self.recorded()["runs"]["TEMPCLASS_PROGRAM"]["args"],
+                         [os.path.join(folder, "tempclass", "tempclass"), "a", "b c"])
+
+    def test_a_folder_with_a_space(self):
+        folder = self.programs("my programs/bin")
+        run = self.run_script(folder, "qemu-fake")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(self.recorded()["runs"]["PARKFEE_PROGRAM"]["args"],
+                         [os.path.join(folder, "parkfee"), "a", "b c"])
+
+    def test_names_the_reasons_for_skipped_cases(self):
+        run = self.run_script(self.programs("bin"), "qemu-fake")
+        self.assertIn("skipped 2 cases: no strace here\n", run.stdout)
+
+    def test_usage_errors_exit_2_with_the_usage(self):
+        folder = self.programs("bin")
+        for args in ((), (folder,), (folder, "--", "-j", "3")):
+            with self.subTest(args=args):
+                run = self.run_script(*args)
+                self.assertEqual(run.returncode, 2)
+                self.assertIn("under-emulator FOLDER EMULATOR", run.stderr)
+                self.assertFalse(os.path.exists(self.record), "ctest ran")
+
+    def test_missing_program_is_named(self):
+        folder = self.programs("bin")
+        os.remove(os.path.join(folder, "tempclass"))
+        run = self.run_script(folder, "qemu-fake")
+        self.assertEqual(run.returncode, 1)
+        self.assertEqual(run.stderr.count("\n"), 1)
+        self.assertIn("no tempclass in " + folder, run.stderr)
+
+    def wine(self, folder="wine", server="wineserver64"):
+        """A fake wine, with its preloader and server beside it, in `folder`; gives its path."""
+        folder = os.path.join(self.tmp, folder)
+        os.makedirs(folder, exist_ok=True)
+        write_script(os.path.join(folder, "wine64"), FAKE_EMULATOR)
+        write_script(os.path.join(folder, "wine64-preloader"), FAKE_EMULATOR)
+        write_script(os.path.join(folder, server), "#!/bin/sh\n")
+        return os.path.join(folder, "wine64")
+
+    def test_wine_runs_the_exe_with_windows_newlines_and_fewer_inputs(self):
+        wine = self.wine()
+        folder = self.programs("windows", suffix=".exe")
+        run = self.run_script(folder, "wine", env={"WINE": wine, "WINESERVER": os.path.join(self.tmp, "wine", "wineserver64")})
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(self.recorded()["env"],
+                         {"TEST_PROGRAM_EMULATOR": "wine", "TEST_PROGRAM_SYSTEM": "windows", "TEST_INPUTS_PER_SHARD": "20"})
+        self.assertEqual(self.recorded()["runs"]["PARKFEE_PROGRAM"],
+                         {"emulator": "wine64", "args": [os.path.join(folder, "parkfee.exe"), "a", "b c"]})
+        run = self.run_script(folder, "wine", env={"WINE": wine, "TEST_INPUTS_PER_SHARD": "150"})
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(self.recorded()["env"]["TEST_INPUTS_PER_SHARD"], "150")
+
+    def test_wine_is_found_on_path_with_its_server_beside_it(self):
+        self.wine(folder="bin", server="wineserver")
+        run = self.run_script(self.programs("windows", suffix=".exe"), "wine")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(self.recorded()["runs"]["TEMPCLASS_PROGRAM"]["emulator"], "wine64")
+
+    def test_missing_wine_is_named_in_one_line(self):
+        folder = self.programs("windows", suffix=".exe")
+        for env, missing in (({"WINE": os.path.join(self.tmp, "none", "wine64")}, "no wine at "),
+                             ({"WINE": self.wine(), "WINESERVER": os.path.join(self.tmp, "none")}, "no wineserver at ")):
+            with self.subTest(missing=missing):
+                run = self.run_script(folder, "wine", env=env)
+                self.assertEqual(run.returncode, 1)
+                self.assertEqual(run.stderr.count("\n"), 1, run.stderr)
+                self.assertIn(missing, run.stderr)
+
+    def test_node_runs_the_wasm_programs_through_the_wasi_runner(self):
+        write_script(os.path.join(self.bin, "nodejs"), FAKE_EMULATOR)
+        folder = self.programs("wasm", suffix=".wasm", nested=True)
+        run = self.run_script(folder, "nodejs")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(self.recorded()["env"],
+                         {"TEST_PROGRAM_EMULATOR": "node", "TEST_PROGRAM_SYSTEM": "wasi", "TEST_INPUTS_PER_SHARD": None})
+        runner = os.path.join(self.tree, "testsupport", "wasi-run.mjs")
+        self.assertEqual(self.recorded()["runs"]["PARKFEE_PROGRAM"]["args"],
+                         [runner, os.path.join(folder, "parkfee", "parkfee.wasm"), "a", "b c"])
+
+
+if __name__ == "__main__":
+    unittest.main()
