@@ -89,6 +89,15 @@ class Links(unittest.TestCase):
         self.assertEqual(run.returncode, 2)
         self.assertIn("usage: python3 .ci/links [FOLDER]", run.stderr)
 
+    def test_a_folder_outside_git_is_named_in_one_line(self):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        run = subprocess.run([sys.executable, LINKS, folder], capture_output=True, text=True, timeout=60,
+                             check=False, env={**os.environ, "GIT_CEILING_DIRECTORIES": os.path.dirname(folder)})
+        self.assertEqual(run.returncode, 2)
+        self.assertEqual(run.stderr.count("\n"), 1, run.stderr)
+        self.assertIn(f"{folder} is not a git work tree", run.stderr)
+
 
 if __name__ == "__main__":
     unittest.main()
