@@ -222,9 +222,11 @@ function findBrowser(engine) {
   throw new Error(`no ${names.join(' or ')} on PATH: install it (Debian: apt-get install ${debian}) or name it in ${variable}`);
 }
 
-// What keeps Firefox from reaching out at start, as this closed network would leave it waiting:
-// telemetry, updates, the captive portal and connectivity checks, remote settings, safe browsing,
-// DNS over HTTPS and speculative connections. puppeteer's own profile turns off the rest.
+// What keeps Firefox from reaching out, at start or later, as a closed network would leave it
+// waiting: telemetry, updates, the captive portal and connectivity checks, remote settings, safe
+// browsing, DNS over HTTPS and speculative connections; puppeteer's own profile turns off more.
+// Whatever still asks for a server by name (remote settings does, whatever its server is set
+// to) finds every name at the loopback address, asking no DNS, and fails there at once.
 const QUIET_FIREFOX = {
   'app.normandy.enabled': false,
   'app.shield.optoutstudies.enabled': false,
@@ -247,6 +249,7 @@ const QUIET_FIREFOX = {
   'network.captive-portal-service.enabled': false,
   'network.connectivity-service.enabled': false,
   'network.dns.disablePrefetch': true,
+  'network.dns.forceResolve': '127.0.0.1',
   'network.predictor.enabled': false,
   'network.prefetch-next': false,
   'network.trr.mode': 5,
@@ -374,8 +377,11 @@ class Browser {
     let browser;
     try {
       if (engine === 'chromium') {
+        // Chromium, too, would look up its makers' servers (accounts, autofill) at start; no name
+        // resolves, so nothing is asked of DNS, and the page is served by address.
         const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-          '--disable-component-update', '--disable-sync', `--lang=${languages.split(',')[0]}`, `--accept-lang=${languages}`];
+          '--disable-component-update', '--disable-sync', '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
+          `--lang=${languages.split(',')[0]}`, `--accept-lang=${languages}`];
         // Chromium's sandbox refuses to start as root, as CI runs; as anyone else it stays on.
         if (process.getuid?.() === 0) args.push('--no-sandbox');
         browser = await puppeteer.launch({ ...common, browser: 'chrome', pipe: true, args });
@@ -675,15 +681,19 @@ for (const engine of engines) {
 
     test('the keyboard alone reaches every control in order, with its focus ring in sight, and runs both', async () => {
       await b.open();
-      const stops = await b.stops(11);
+      let stops;
+      try {
+        stops = await b.stops(11);
+      } finally {
+        // The last Tab left the page, as it must be free to; the next test needs a tab with focus.
+        await b.newTab();
+      }
       assert.deepEqual(stops.map((s) => s.name), ['Português', 'horas', 'estacionamento', 'Standard input', 'Run parkfee',
         'valorminimo', 'valormaximo', 'cidade', 'Standard input', 'Run tempclass', null]);
       for (const { name, ring } of stops.slice(0, -1)) {
         assert.ok(ring.drawn, `the focus ring of ${name} is drawn`);
         assert.deepEqual(ring.covered, [], `the focus ring of ${name} covers no text`);
       }
-      // The last Tab left the page, as it must be free to.
-      await b.newTab();
       await b.open();
       // From the top: past the switch into horas, a new value, on to estacionamento, Enter.
       await b.keys('Tab', 'Tab', 'select all', '3', 'Tab', 'select all', '48');
@@ -716,11 +726,19 @@ for (const engine of engines) {
           assert.equal(seen?.role, 'status', `${program}'s result is in the accessibility tree`);
         }
       }
-      // A newline's mark is read as the word, in Chromium's tree (Firefox shows none over BiDi).
+      // A newline's mark is read as the word, in Chromium's tree (Firefox shows none over BiDi):
+      // as an image named so, or as text, not as a name on a plain span, which screen readers drop.
       if (engine === 'chromium') {
         await b.fill([['cidade', 'faro']]);
         const seen = await b.page.accessibility.snapshot({ root: await b.page.$('#tempclass-result'), interestingOnly: false });
-        assert.match(JSON.stringify(seen), /"name":"newline"/, `the mark in ${JSON.stringify(seen)}`);
+        const named = [];
+        const walk = (node) => {
+          if (node.name === 'newline') named.push(node.role);
+          node.children?.forEach(walk);
+        };
+        walk(seen);
+        assert.ok(named.length && named.every((role) => ['image', 'img', 'StaticText'].includes(role)),
+          `the newline mark is read as ${JSON.stringify(named)}`);
       }
     });
 
@@ -744,7 +762,7 @@ for (const engine of engines) {
 
     test('no request is made, and the page works with the network cut off', async () => {
       const asked = [];
-      const page = b.page;
+      const tab = b.page;
       // Every request but the page's and those for what is written into it (data: URLs) is
       // noted and stopped.
       const watch = (request) => {
@@ -753,8 +771,8 @@ for (const engine of engines) {
         if (url === `${origin}/` || url.startsWith('data:')) request.continue();
         else request.abort();
       };
-      await page.setRequestInterception(true);
-      page.on('request', watch);
+      await tab.setRequestInterception(true);
+      tab.on('request', watch);
       const before = requests.length;
       try {
         await b.open();
@@ -773,16 +791,16 @@ for (const engine of engines) {
         await b.page.waitForFunction(() => window.breaches.length > 0);
         assert.deepEqual((await b.breaches()).map((v) => v.split(' ')[0]), ['connect-src']);
         assert.deepEqual(asked, [`${origin}/`]);
-        await page.setOfflineMode(true);
+        await tab.setOfflineMode(true);
         try {
           await b.fill([['valorminimo', '10'], ['valormaximo', '20'], ['cidade', 'lisboa']]);
           assert.equal(await b.shown('tempclass', 'stdout'), 'classificacaob25↵');
         } finally {
-          await page.setOfflineMode(false);
+          await tab.setOfflineMode(false);
         }
       } finally {
-        page.off('request', watch);
-        await page.setRequestInterception(false);
+        tab.off('request', watch);
+        await tab.setRequestInterception(false);
       }
     });
 
