@@ -871,7 +871,7 @@ for (const engine of engines) {
         const other = await Browser.launch(engine, { languages });
         try {
           await other.open();
-          assert.equal(await other.lang(), language);
+          assert.equal(await other.lang(), language, `the page's language in a browser asking for ${languages}`);
           if (language === 'pt') {
             assert.equal(await other.page.$eval('#language', (e) => e.innerText), 'English');
             assert.equal(await other.value('Entrada padrão', 'parkfee'), '2 10\n');
