@@ -6,7 +6,9 @@
 # and its script (page.js) written into it, the two programs in the script in base64, and a
 # security policy that names that style and that script by their SHA-256, so that nothing else
 # can run or be applied, lets WebAssembly compile, and allows no request at all: no fetch, no
-# image, no font, no form sent. Its bytes depend on those files and the programs alone.
+# font, no form sent, no image but one written into the page (its empty icon, which keeps a
+# browser from asking its server for /favicon.ico). Its bytes depend on those files and the
+# programs alone.
 #
 #   cmake -DFRAME=page.html -DSTYLE=page.css -DSCRIPT=page.js -DPARKFEE=parkfee.wasm
 #         -DTEMPCLASS=tempclass.wasm -DOUT=page.html -P make-page.cmake
@@ -65,7 +67,7 @@ endforeach()
 policy_hash(script_hash "${script}")
 policy_hash(style_hash "${style}")
 set(policy "default-src 'none'; script-src ${script_hash} 'wasm-unsafe-eval'; style-src ${style_hash}; ")
-string(APPEND policy "connect-src 'none'; form-action 'none'; base-uri 'none'")
+string(APPEND policy "img-src data:; connect-src 'none'; form-action 'none'; base-uri 'none'")
 string(REPLACE "@POLICY@" "${policy}" page "${page}")
 string(REPLACE "@STYLE@" "${style}" page "${page}")
 string(REPLACE "@SCRIPT@" "${script}" page "${page}")

@@ -8,8 +8,10 @@
 // run(program, input) runs 'parkfee' or 'tempclass' and returns a Promise of
 // {stdout, stderr, status}: what the program wrote to each, one character for each byte (so
 // nothing is lost or changed), and its exit status. `input` is a string, given as UTF-8, as the
-// forms give what is typed, or a Uint8Array, given as its bytes. Its standard input is that, then
-// the end of the input; it is a pipe, so nothing can be sought in it.
+// forms give what is typed, or a Uint8Array or ArrayBuffer, given as its bytes; anything else is
+// refused with a TypeError, since a number or an array would otherwise pass for so many zero bytes
+// or their low bytes. Its standard input is that, then the end of the input; it is a pipe, so
+// nothing can be sought in it.
 //
 // The page's WASI is the handful of calls the programs import, no more: should a program come to
 // import another, run() fails at once, naming it, rather than letting the program meet a call that
@@ -124,9 +126,17 @@
 
   const text = (bytes) => bytes.map((b) => String.fromCharCode(b)).join('');
 
+  // A string's characters as UTF-8 (a lone surrogate as U+FFFD's), as a terminal would send them.
+  function inputBytes(input) {
+    if (typeof input === 'string') return new TextEncoder().encode(input);
+    if (input instanceof Uint8Array) return input;
+    if (input instanceof ArrayBuffer) return new Uint8Array(input);
+    throw new TypeError(`run(): the input is a string or bytes (a Uint8Array), not ${typeof input}`);
+  }
+
   async function run(program, input) {
+    const bytes = inputBytes(input);
     const module = await compiled(program);
-    const bytes = typeof input === 'string' ? new TextEncoder().encode(input) : new Uint8Array(input);
     const sys = system(bytes);
     const instance = await WebAssembly.instantiate(module, imports(module, sys.calls));
     sys.memory = instance.exports.memory;
@@ -153,7 +163,7 @@
       'tempclass-about':
         'Reads a minimum, a maximum and a city name, and prints the grade of media = minimum / 2 + maximum, ' +
         'then media.',
-      horas: 'hours, a whole number',
+      horas: 'number of hours, a whole number',
       estacionamento: 'parking value, a whole number',
       valorminimo: 'minimum temperature, a whole number',
       valormaximo: 'maximum temperature, a whole number',
@@ -162,7 +172,7 @@
       'input-hint': 'Made from the fields above; you may also edit it. Enter in a field runs the program.',
       'run-parkfee': 'Run parkfee',
       'run-tempclass': 'Run tempclass',
-      result: 'What the program gave',
+      result: 'Result',
       stdout: 'Standard output',
       stderr: 'Standard error',
       status: 'Exit status',
@@ -187,18 +197,19 @@
       'tempclass-about':
         'Lê um mínimo, um máximo e o nome de uma cidade, e escreve a classificação de media = mínimo / 2 + máximo, ' +
         'seguida de media.',
-      horas: 'horas, um número inteiro',
-      estacionamento: 'valor do estacionamento, um número inteiro',
+      horas: 'número de horas, um número inteiro',
+      estacionamento: 'valor de estacionamento, um número inteiro',
       valorminimo: 'temperatura mínima, um número inteiro',
       valormaximo: 'temperatura máxima, um número inteiro',
       cidade: 'cidade, uma só palavra',
       input: 'Entrada padrão',
-      'input-hint': 'Feita a partir dos campos acima; também a pode editar. Enter num campo executa o programa.',
+      'input-hint':
+        'Preenchida com os valores dos campos acima; também a pode editar. Prima Enter num campo para executar o programa.',
       'run-parkfee': 'Executar parkfee',
       'run-tempclass': 'Executar tempclass',
-      result: 'O que o programa deu',
+      result: 'Resultado',
       stdout: 'Saída padrão',
-      stderr: 'Saída de erro',
+      stderr: 'Saída de erro padrão',
       status: 'Estado de saída',
       nothing: '(nada)',
       newline: 'mudança de linha',
@@ -207,8 +218,8 @@
       failure: 'falha',
       failed: 'Não foi possível executar o programa: ',
       footer:
-        'Os programas correm aqui em WebAssembly, compilados a partir do mesmo código que todas as outras ' +
-        'versões, e dão os mesmos bytes.',
+        'Aqui, os programas são executados em WebAssembly, compilados a partir do mesmo código-fonte que todas as ' +
+        'outras compilações publicadas, e produzem exatamente os mesmos bytes.',
       other: 'en',
       'other-name': 'English',
     },
@@ -238,8 +249,11 @@
     lines.forEach((line, i) => {
       pre.append(line);
       if (i < lines.length - 1) {
+        // An image whose name is the word, since a name on a plain span is dropped and the arrow
+        // alone is read as a bare symbol, if at all.
         const mark = element('span', 'mark', '↵');
         mark.title = w.newline;
+        mark.setAttribute('role', 'img');
         mark.setAttribute('aria-label', w.newline);
         pre.append(mark, '\n');
       }
