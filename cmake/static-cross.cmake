@@ -63,7 +63,7 @@ if(DEFINED STATIC_CROSS_MUSL_FROM)
       message(FATAL_ERROR "${musl_lib}/musl-gcc.specs still names /usr/ after its folders were moved: "
                           "see how static-cross.cmake rewrites it")
     endif()
-    file(CONFIGURE OUTPUT ${musl_driver_settings} CONTENT "${settings}" @ONLY)
+    file(WRITE ${musl_driver_settings} "${settings}")
   endif()
   list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES STATIC_CROSS_MUSL_ROOT)
   # A later release's musl was built by a later GCC, whose debug information in the start files
