@@ -30,7 +30,9 @@ endif()
 # are stripped with this one, which knows the target's machine.
 find_program(CMAKE_STRIP ${STATIC_CROSS_GNU_TYPE}-strip)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
-if(DEFINED STATIC_CROSS_MUSL_FROM)
+# Where the machine has the target's musl-dev installed (Debian 13 has it for riscv64), it is used
+# as Debian 12's own are, and nothing is fetched.
+if(DEFINED STATIC_CROSS_MUSL_FROM AND NOT EXISTS /usr/lib/${STATIC_CROSS_MUSL_ARCH}/musl-gcc.specs)
   # CMake reads this file again for each of its compile checks, in a folder of their own: those take
   # the unpacked folder that the build's own run found.
   if(NOT DEFINED STATIC_CROSS_MUSL_ROOT)
@@ -63,7 +65,7 @@ if(DEFINED STATIC_CROSS_MUSL_FROM)
       message(FATAL_ERROR "${musl_lib}/musl-gcc.specs still names /usr/ after its folders were moved: "
                           "see how static-cross.cmake rewrites it")
     endif()
-    file(CONFIGURE OUTPUT ${musl_driver_settings} CONTENT "${settings}" @ONLY)
+    file(WRITE ${musl_driver_settings} "${settings}")
   endif()
   list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES STATIC_CROSS_MUSL_ROOT)
   # A later release's musl was built by a later GCC, whose debug information in the start files
