@@ -90,7 +90,7 @@ void open_pipe(Pipe& p) {
 // A child that stops reading must not kill the test with SIGPIPE; the write just fails with EPIPE.
 // The child gets the default action back (see spawn), so its own behaviour is the user's.
 void ignore_sigpipe() {
-  struct sigaction action {};
+  struct sigaction action = {};
   action.sa_handler = SIG_IGN;
   sigemptyset(&action.sa_mask);
   ::sigaction(SIGPIPE, &action, nullptr);
@@ -332,6 +332,8 @@ pid_t spawn(const std::string& program, const Options& options, const Stdin& in,
   std::vector<std::string> words{program};
   words.insert(words.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv(words.size() + 1, nullptr);
+  // w.data() must give a char*, which a const w's does not.
+  // cppcheck-suppress constParameterReference
   std::transform(words.begin(), words.end(), argv.begin(), [](std::string& w) { return w.data(); });
 
   pid_t pid = 0;

@@ -30,6 +30,9 @@ enum class Output { pipe, dev_full, closed, file, tight_pipe, no_reader };
 // - failing: a stream socket that delivers the input, then fails the next read (ECONNRESET).
 enum class Input { pipe, closed, file, failing };
 
+// Each member has an initializer of its own, {} too: the suites name only the options they change,
+// and a member left out without one is a warning (-Wmissing-field-initializers).
+// NOLINTBEGIN(readability-redundant-member-init)
 struct Options {
   std::vector<std::string> args{};
   Output output = Output::pipe;
@@ -38,6 +41,7 @@ struct Options {
   std::string input_file{};
   std::size_t room = 0;
 };
+// NOLINTEND(readability-redundant-member-init)
 
 struct Result {
   std::string out;

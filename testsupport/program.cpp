@@ -81,7 +81,7 @@ std::string as_written(std::string_view text) {
 std::string as_meant(std::string_view written) {
   std::string text;
   for (std::size_t i = 0; i < written.size(); ++i) {
-    if (!(program_system() == System::windows && written.substr(i, 2) == "\r\n")) {
+    if (program_system() != System::windows || written.substr(i, 2) != "\r\n") {
       text += written[i];
     }
   }

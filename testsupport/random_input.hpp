@@ -22,7 +22,10 @@ inline constexpr std::string_view white_space = " \t\n\v\f\r";
 // `bytes` of white space of every kind in turn.
 std::string mixed_space(std::size_t bytes);
 
-// A random input, and what its shape fixes of what a program reads from it.
+// A random input, and what its shape fixes of what a program reads from it. Its members' {} are
+// not redundant: an initializer that leaves one out would warn without it
+// (-Wmissing-field-initializers).
+// NOLINTBEGIN(readability-redundant-member-init)
 struct RandomInput {
   std::string text;
   // The two integers that begin the text, as two "%d" read them, where the generator wrote them
@@ -33,6 +36,7 @@ struct RandomInput {
   // that are not white space), where the generator wrote one there; else empty.
   std::string word{};
 };
+// NOLINTEND(readability-redundant-member-init)
 
 RandomInput random_input(std::uint64_t seed);
 

@@ -35,10 +35,9 @@ std::optional<testsupport::Result> expected_for(const testsupport::RandomInput& 
   return testsupport::printed(estacionamento >= 4 && estacionamento <= 47 ? "67" : "960");
 }
 
-const testsupport::Contract contract{program,
-                                     [](std::string_view out) {
-                                       return testsupport::is_one_of(out, {"paga 3 euros", "67", "960"});
-                                     },
+bool is_an_answer(std::string_view out) { return testsupport::is_one_of(out, {"paga 3 euros", "67", "960"}); }
+
+const testsupport::Contract contract{program, is_an_answer,
                                      testsupport::input_refusals("parkfee", {"horas", "estacionamento"}), expected_for};
 
 class RandomInput : public testing::TestWithParam<std::size_t> {};
