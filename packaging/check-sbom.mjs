@@ -20,11 +20,12 @@ if (!tools || files.length === 0) {
   process.exit(2);
 }
 const require = createRequire(join(resolve(tools), 'package.json'));
-const { Spec, Validation } = require('@cyclonedx/cyclonedx-library');
+const { Validation } = require('@cyclonedx/cyclonedx-library');
 const { PackageURL } = require('packageurl-js');
 const parseSpdx = require('spdx-expression-parse');
 
-const validator = new Validation.JsonStrictValidator(Spec.Version.v1dot6);
+// The library names each CycloneDX version by its number, as the documents' specVersion does.
+const validator = new Validation.JsonStrictValidator('1.6');
 
 // Every component, at any depth, with the metadata's own.
 function* components(bom) {
