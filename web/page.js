@@ -181,7 +181,9 @@
       valormaximo: 'maximum temperature, a whole number',
       cidade: 'city, one word',
       input: 'Standard input',
-      'input-hint': 'Made from the fields above; you may also edit it. Enter in a field runs the program.',
+      'input-hint':
+        'Made from the fields above; you may edit it and run it with the button. ' +
+        'Enter in a field fills it again and runs the program.',
       'run-parkfee': 'Run parkfee',
       'run-tempclass': 'Run tempclass',
       result: 'Result',
@@ -220,7 +222,8 @@
       cidade: 'cidade (uma só palavra)',
       input: 'Entrada padrão',
       'input-hint':
-        'Preenchida com os valores dos campos acima; também a pode editar. Prima Enter num campo para executar o programa.',
+        'Preenchida com os valores dos campos acima; pode editá-la e executá-la com o botão. ' +
+        'Enter num campo volta a preenchê-la e executa o programa.',
       'run-parkfee': 'Executar parkfee',
       'run-tempclass': 'Executar tempclass',
       result: 'Resultado',
@@ -323,7 +326,14 @@
     const fill = () => {
       input.value = `${fields.map((f) => f.value).join(' ')}\n`;
     };
-    for (const f of fields) f.addEventListener('input', fill);
+    for (const f of fields) {
+      f.addEventListener('input', fill);
+      // Enter in a field runs what the fields show, even after the box was edited by hand: the box
+      // is filled from them again first, and so shows what ran.
+      f.addEventListener('keydown', (event) => {
+        if (event.key === 'Enter' && !event.isComposing) fill();
+      });
+    }
     fill();
     form.addEventListener('submit', async (event) => {
       event.preventDefault();

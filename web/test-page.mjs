@@ -721,6 +721,30 @@ for (const engine of engines) {
       assert.equal(b.page.url(), `${origin}/`);
     });
 
+    test('Enter in a field runs what the fields show, even after the input box was emptied by hand', async () => {
+      await b.open();
+      await b.fill([['horas', '1.5'], ['estacionamento', '20']]);
+      const want = native('parkfee', Buffer.from('1.5 20\n'));
+      assert.equal(`${await b.shown('parkfee', 'stderr')}\n`, want.stderr.replace('\n', '↵\n'));
+      await b.page.click(await b.field('Standard input', 'parkfee'));
+      await b.keys('select all');
+      await b.page.keyboard.press('Backspace');
+      assert.equal(await b.value('Standard input', 'parkfee'), '');
+      // Enter in a field, which still shows 1.5: the box shows the fields again, and that is what ran.
+      await b.page.click(await b.field('horas'));
+      await b.answer('parkfee', () => b.keys('Enter'));
+      assert.equal(await b.value('Standard input', 'parkfee'), '1.5 20\n');
+      assert.equal(`${await b.shown('parkfee', 'stderr')}\n`, want.stderr.replace('\n', '↵\n'));
+      assert.equal(await b.shown('parkfee', 'status'), `${want.status} (failure)`);
+      // The button runs the box as edited, and leaves the fields as they are.
+      await b.page.click(await b.field('Standard input', 'parkfee'));
+      await b.keys('select all', '1 3');
+      await b.press('parkfee');
+      assert.equal(await b.shown('parkfee', 'stdout'), '960 (no newline at the end)');
+      assert.deepEqual([await b.value('horas'), await b.value('estacionamento'), await b.value('Standard input', 'parkfee')],
+        ['1.5', '20', '1 3']);
+    });
+
     test('the keyboard alone reaches every control in order, with its focus ring in sight, and runs both', async () => {
       await b.open();
       let stops;
