@@ -213,8 +213,8 @@
         'Cada um lê os seus valores da entrada padrão, como na linha de comandos.',
       'parkfee-about': 'Lê um número de horas e um valor de estacionamento, e escreve o que há a pagar.',
       'tempclass-about':
-        `Lê um mínimo, um máximo e o nome de uma cidade, e escreve a classificação de ${formula('mínimo', 'máximo')}, ` +
-        'seguida do valor de media.',
+        'Lê um mínimo, um máximo e o nome de uma cidade, e escreve a classificação de ' +
+        `${formula('mínimo', 'máximo')}, seguida do valor de media.`,
       horas: 'número de horas (inteiro)',
       estacionamento: 'valor de estacionamento (inteiro)',
       valorminimo: 'temperatura mínima (inteiro)',
@@ -239,8 +239,8 @@
       lacking: (call) => `a WASI desta página não implementa a chamada ${call}`,
       refused: (e) => `o navegador assinalou o erro «${e}»`,
       footer:
-        'Aqui, os programas são executados em WebAssembly; são compilados a partir do mesmo código-fonte que todas ' +
-        'as outras versões distribuídas e produzem exatamente os mesmos bytes que elas.',
+        'Aqui, os programas são executados em WebAssembly; são compilados a partir do mesmo código-fonte que ' +
+        'todas as outras versões distribuídas e produzem exatamente os mesmos bytes que elas.',
       other: 'en',
       'other-name': 'English',
     },

@@ -208,11 +208,13 @@ function moduleTrapping() {
   return bytes;
 }
 
-// The page, and the one with the imports it lacks, served on the loopback address alone; every
-// request the server has is kept, to prove that the page makes none of its own.
+// The page, the one with the imports it lacks and the one whose parkfee traps, served on the
+// loopback address alone; every request the server has is kept, to prove that the page makes none
+// of its own.
 const served = {
   '/': page,
-  '/lacking.html': Buffer.from(pageWith(Object.fromEntries(Object.entries(LACKING).map(([p, [from, name]]) => [p, moduleImporting(from, name)])))),
+  '/lacking.html': Buffer.from(pageWith(Object.fromEntries(
+    Object.entries(LACKING).map(([program, [from, name]]) => [program, moduleImporting(from, name)])))),
   '/trapping.html': Buffer.from(pageWith({ parkfee: moduleTrapping() })),
 };
 const requests = [];
