@@ -223,7 +223,7 @@
       input: 'Entrada padrão',
       'input-hint':
         'Preenchida com os valores dos campos acima; pode editá-la e executá-la com o botão. ' +
-        'Enter num campo volta a preenchê-la e executa o programa.',
+        'Premir Enter num campo volta a preenchê-la e executa o programa.',
       'run-parkfee': 'Executar parkfee',
       'run-tempclass': 'Executar tempclass',
       result: 'Resultado',
