@@ -99,13 +99,22 @@
     return self;
   }
 
+  // What run() refuses a program with that imports a call this page's WASI lacks; `call` names it,
+  // so that the forms can say so in the page's language. Its message is in English, as run()'s are.
+  class Lacking extends Error {
+    constructor(call) {
+      super(words.en.lacking(call));
+      this.call = call;
+    }
+  }
+
   // The imports of `module`, every one of them a call of `calls`, or an error that names the first
   // that is not.
   function imports(module, calls) {
     const wasi = {};
     for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
       if (from !== 'wasi_snapshot_preview1' || kind !== 'function' || !Object.hasOwn(calls, name)) {
-        throw new Error(`${from}.${name} is not a call this page's WASI implements`);
+        throw new Lacking(`${from}.${name}`);
       }
       wasi[name] = calls[name];
     }
@@ -151,6 +160,9 @@
   }
   window.run = run;
 
+  // media's formula, whose spaces keep it on one line but after its equals sign.
+  const formula = (minimum, maximum) => `media\u00a0= ${minimum}\u00a0/\u00a02\u00a0+\u00a0${maximum}`;
+
   // The page's words in each of its languages. The programs' own words (their names, the names of
   // their values, what they print) are theirs, and the same in both.
   const words = {
@@ -161,7 +173,7 @@
         'Each reads its values from standard input, as it does on the command line.',
       'parkfee-about': 'Reads a number of hours and a parking value, and prints what is to be paid.',
       'tempclass-about':
-        'Reads a minimum, a maximum and a city name, and prints the grade of media = minimum / 2 + maximum, ' +
+        `Reads a minimum, a maximum and a city name, and prints the grade of ${formula('minimum', 'maximum')}, ` +
         'then media.',
       horas: 'number of hours, a whole number',
       estacionamento: 'parking value, a whole number',
@@ -169,7 +181,9 @@
       valormaximo: 'maximum temperature, a whole number',
       cidade: 'city, one word',
       input: 'Standard input',
-      'input-hint': 'Made from the fields above; you may also edit it. Enter in a field runs the program.',
+      'input-hint':
+        'Made from the fields above; you may edit it and run it with the button. ' +
+        'Enter in a field fills it again and runs the program.',
       'run-parkfee': 'Run parkfee',
       'run-tempclass': 'Run tempclass',
       result: 'Result',
@@ -182,6 +196,9 @@
       success: 'success',
       failure: 'failure',
       failed: 'The program could not run: ',
+      lacking: (call) => `${call} is not a call this page's WASI implements`,
+      // What the browser said, in its own words and its own language.
+      refused: (e) => `the browser reported the error "${e}"`,
       footer:
         'The programs run here as WebAssembly, built from the same source as every other release of them, ' +
         'and give the same bytes.',
@@ -191,35 +208,39 @@
     pt: {
       title: 'parkfee e tempclass, no seu navegador',
       intro:
-        'Experimente aqui os dois programas: nada é instalado e nada sai desta página, que funciona sem rede. ' +
+        'Experimente aqui os dois programas: nada é instalado e nada sai desta página, que funciona mesmo sem ' +
+        'ligação à Internet. ' +
         'Cada um lê os seus valores da entrada padrão, como na linha de comandos.',
       'parkfee-about': 'Lê um número de horas e um valor de estacionamento, e escreve o que há a pagar.',
       'tempclass-about':
-        'Lê um mínimo, um máximo e o nome de uma cidade, e escreve a classificação de media = mínimo / 2 + máximo, ' +
-        'seguida de media.',
-      horas: 'número de horas, um número inteiro',
-      estacionamento: 'valor de estacionamento, um número inteiro',
-      valorminimo: 'temperatura mínima, um número inteiro',
-      valormaximo: 'temperatura máxima, um número inteiro',
-      cidade: 'cidade, uma só palavra',
+        'Lê um mínimo, um máximo e o nome de uma cidade, e escreve a classificação de ' +
+        `${formula('mínimo', 'máximo')}, seguida do valor de media.`,
+      horas: 'número de horas (inteiro)',
+      estacionamento: 'valor de estacionamento (inteiro)',
+      valorminimo: 'temperatura mínima (inteiro)',
+      valormaximo: 'temperatura máxima (inteiro)',
+      cidade: 'cidade (uma só palavra)',
       input: 'Entrada padrão',
       'input-hint':
-        'Preenchida com os valores dos campos acima; também a pode editar. Prima Enter num campo para executar o programa.',
+        'Preenchida com os valores dos campos acima; pode editá-la e executá-la com o botão. ' +
+        'Premir Enter num campo volta a preenchê-la e executa o programa.',
       'run-parkfee': 'Executar parkfee',
       'run-tempclass': 'Executar tempclass',
       result: 'Resultado',
       stdout: 'Saída padrão',
       stderr: 'Saída de erro padrão',
       status: 'Estado de saída',
-      nothing: '(nada)',
+      nothing: '(vazia)',
       newline: 'mudança de linha',
       'no-newline': 'sem mudança de linha no fim',
       success: 'sucesso',
       failure: 'falha',
       failed: 'Não foi possível executar o programa: ',
+      lacking: (call) => `a WASI desta página não implementa a chamada ${call}`,
+      refused: (e) => `o navegador assinalou o erro «${e}»`,
       footer:
-        'Aqui, os programas são executados em WebAssembly, compilados a partir do mesmo código-fonte que todas as ' +
-        'outras compilações publicadas, e produzem exatamente os mesmos bytes.',
+        'Aqui, os programas são executados em WebAssembly; são compilados a partir do mesmo código-fonte que ' +
+        'todas as outras versões distribuídas e produzem exatamente os mesmos bytes que elas.',
       other: 'en',
       'other-name': 'English',
     },
@@ -269,7 +290,8 @@
     if (!r) return;
     const content = [element('h3', '', w.result)];
     if (r.error) {
-      content.push(element('p', '', w.failed + r.error));
+      const reason = r.error instanceof Lacking ? w.lacking(r.error.call) : w.refused(r.error);
+      content.push(element('p', '', w.failed + reason));
     } else {
       const list = element('dl');
       const meaning = r.status === 0 ? w.success : w.failure;
@@ -304,14 +326,21 @@
     const fill = () => {
       input.value = `${fields.map((f) => f.value).join(' ')}\n`;
     };
-    for (const f of fields) f.addEventListener('input', fill);
+    for (const f of fields) {
+      f.addEventListener('input', fill);
+      // Enter in a field runs what the fields show, even after the box was edited by hand: the box
+      // is filled from them again first, and so shows what ran.
+      f.addEventListener('keydown', (event) => {
+        if (event.key === 'Enter' && !event.isComposing) fill();
+      });
+    }
     fill();
     form.addEventListener('submit', async (event) => {
       event.preventDefault();
       try {
         results[program] = await run(program, input.value);
       } catch (e) {
-        results[program] = { error: String(e.message || e) };
+        results[program] = { error: e };
       }
       show(program);
     });

@@ -157,17 +157,17 @@ function native(program, data) {
   return { stdout: done.stdout.toString('latin1'), stderr: done.stderr.toString('latin1'), status: done.status };
 }
 
-// The same page with each program swapped for a module that imports a call the page's WASI lacks,
-// and the policy's hash of the script changed to match, so that the page runs it as its own.
-function pageImporting(calls) {
+// The same page with each program of `modules` swapped for its module, and the policy's hash of the
+// script changed to match, so that the page runs it as its own.
+function pageWith(modules) {
   let html = page.toString('utf8');
   const start = html.lastIndexOf('<script>') + '<script>'.length;
   const end = html.lastIndexOf('</script>');
   const hash = (text) => `'sha256-${createHash('sha256').update(text).digest('base64')}'`;
   let script = html.slice(start, end);
   assert.ok(html.includes(hash(script)), 'the page names its script by its SHA-256');
-  for (const [program, [from, name]] of Object.entries(calls)) {
-    script = script.replace(new RegExp(`${program}: '[A-Za-z0-9+/=]*'`), `${program}: '${moduleImporting(from, name).toString('base64')}'`);
+  for (const [program, module] of Object.entries(modules)) {
+    script = script.replace(new RegExp(`${program}: '[A-Za-z0-9+/=]*'`), `${program}: '${module.toString('base64')}'`);
   }
   html = html.slice(0, start) + script + html.slice(end);
   return html.replace(hash(page.toString('utf8').slice(start, end)), hash(script));
@@ -191,9 +191,32 @@ function moduleImporting(from, name) {
 }
 const LACKING = { parkfee: ['wasi_snapshot_preview1', 'random_get'], tempclass: ['env', 'clock'] };
 
-// The page, and the one with the imports it lacks, served on the loopback address alone; every
-// request the server has is kept, to prove that the page makes none of its own.
-const served = { '/': page, '/lacking.html': Buffer.from(pageImporting(LACKING)) };
+// A WebAssembly command that imports nothing and whose _start traps at once, as a program does on a
+// fault the engine stops: the engine, not the page, says why.
+function moduleTrapping() {
+  const text = (s) => [s.length, ...Buffer.from(s)];
+  const section = (id, bytes) => [id, bytes.length, ...bytes];
+  const bytes = Buffer.from([
+    0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,
+    ...section(1, [1, 0x60, 0, 0]), // () -> ()
+    ...section(3, [1, 0]),
+    ...section(5, [1, 0x00, 1]),
+    ...section(7, [2, ...text('memory'), 0x02, 0, ...text('_start'), 0x00, 0]),
+    ...section(10, [1, 3, 0, 0x00, 0x0b]), // unreachable
+  ]);
+  assert.ok(WebAssembly.validate(bytes), 'the module that traps is valid');
+  return bytes;
+}
+
+// The page, the one with the imports it lacks and the one whose parkfee traps, served on the
+// loopback address alone; every request the server has is kept, to prove that the page makes none
+// of its own.
+const served = {
+  '/': page,
+  '/lacking.html': Buffer.from(pageWith(Object.fromEntries(
+    Object.entries(LACKING).map(([program, [from, name]]) => [program, moduleImporting(from, name)])))),
+  '/trapping.html': Buffer.from(pageWith({ parkfee: moduleTrapping() })),
+};
 const requests = [];
 const server = http.createServer((request, response) => {
   requests.push(request.url);
@@ -649,6 +672,27 @@ for (const engine of engines) {
       assert.equal(await b.page.$eval('#parkfee-result p', (e) => e.innerText),
         "The program could not run: wasi_snapshot_preview1.random_get is not a call this page's WASI implements");
       assert.deepEqual(await b.axe(), [], 'axe-core, after the refusal');
+      // In Portuguese the reason is Portuguese too: the refusal shown is said again, and a new one
+      // is said so.
+      await b.page.click('#language');
+      assert.equal(await b.page.$eval('#parkfee-result p', (e) => e.innerText),
+        'Não foi possível executar o programa: a WASI desta página não implementa a chamada wasi_snapshot_preview1.random_get');
+      await b.press('tempclass');
+      assert.equal(await b.page.$eval('#tempclass-result p', (e) => e.innerText),
+        'Não foi possível executar o programa: a WASI desta página não implementa a chamada env.clock');
+      assert.deepEqual(await b.axe(), [], 'axe-core, after the refusal, in Portuguese');
+    });
+
+    test('a program that the engine stops is shown with the engine\'s words, quoted in the page\'s', async () => {
+      await b.open('/trapping.html');
+      const error = await b.evaluate(() => run('parkfee', '').then((r) => `ran: ${JSON.stringify(r)}`, (e) => String(e)));
+      assert.match(error, /^RuntimeError: /);
+      await b.press('parkfee');
+      assert.equal(await b.page.$eval('#parkfee-result p', (e) => e.innerText),
+        `The program could not run: the browser reported the error "${error}"`);
+      await b.page.click('#language');
+      assert.equal(await b.page.$eval('#parkfee-result p', (e) => e.innerText),
+        `Não foi possível executar o programa: o navegador assinalou o erro «${error}»`);
     });
 
     test('the forms give the answers, and the input box follows each key', async () => {
@@ -677,6 +721,30 @@ for (const engine of engines) {
       // Sending a form is the page's own affair: nothing is sent, and the policy has nothing to stop.
       assert.deepEqual(await b.breaches(), []);
       assert.equal(b.page.url(), `${origin}/`);
+    });
+
+    test('Enter in a field runs what the fields show, even after the input box was emptied by hand', async () => {
+      await b.open();
+      await b.fill([['horas', '1.5'], ['estacionamento', '20']]);
+      const want = native('parkfee', Buffer.from('1.5 20\n'));
+      assert.equal(`${await b.shown('parkfee', 'stderr')}\n`, want.stderr.replace('\n', '↵\n'));
+      await b.page.click(await b.field('Standard input', 'parkfee'));
+      await b.keys('select all');
+      await b.page.keyboard.press('Backspace');
+      assert.equal(await b.value('Standard input', 'parkfee'), '');
+      // Enter in a field, which still shows 1.5: the box shows the fields again, and that is what ran.
+      await b.page.click(await b.field('horas'));
+      await b.answer('parkfee', () => b.keys('Enter'));
+      assert.equal(await b.value('Standard input', 'parkfee'), '1.5 20\n');
+      assert.equal(`${await b.shown('parkfee', 'stderr')}\n`, want.stderr.replace('\n', '↵\n'));
+      assert.equal(await b.shown('parkfee', 'status'), `${want.status} (failure)`);
+      // The button runs the box as edited, and leaves the fields as they are.
+      await b.page.click(await b.field('Standard input', 'parkfee'));
+      await b.keys('select all', '1 3');
+      await b.press('parkfee');
+      assert.equal(await b.shown('parkfee', 'stdout'), '960 (no newline at the end)');
+      assert.deepEqual([await b.value('horas'), await b.value('estacionamento'), await b.value('Standard input', 'parkfee')],
+        ['1.5', '20', '1 3']);
     });
 
     test('the keyboard alone reaches every control in order, with its focus ring in sight, and runs both', async () => {
@@ -754,6 +822,7 @@ for (const engine of engines) {
       // The result already shown is said again in the new language; the program's bytes are its own.
       assert.equal(await b.shown('parkfee', 'stdout'), 'paga 3 euros (sem mudança de linha no fim)');
       assert.equal(await b.shown('parkfee', 'status'), '0 (sucesso)');
+      assert.equal(await b.shown('parkfee', 'stderr'), '(vazia)');
       assert.equal(await b.page.$eval('#parkfee-result dt:nth-of-type(2)', (e) => e.innerText), 'Saída de erro padrão');
       assert.equal(await b.page.$eval('#language', (e) => e.innerText), 'English');
       await b.page.click('#language');
