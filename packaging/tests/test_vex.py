@@ -111,13 +111,13 @@ class Fixture(Tree):
 
     def vex(self, *arguments, advisories=ADVISORIES):
         path = self.write("advisories", advisories)
-        return run("python3", VEX, "--advisories", path, *arguments)
+        return run("/usr/bin/python3", VEX, "--advisories", path, *arguments)
 
     def written(self, advisories=ADVISORIES):
         status, out, err = self.vex("write", self.dist, MAINTAINER, *self.arguments, advisories=advisories)
         self.assertEqual(status, 0, err)
         name = out.strip()
-        self.assertEqual(name, run("python3", VEX, "name")[1].strip())
+        self.assertEqual(name, run("/usr/bin/python3", VEX, "name")[1].strip())
         with open(os.path.join(self.dist, name), encoding="utf-8") as text:
             return json.load(text), err, name
 
@@ -245,9 +245,10 @@ class Versions(unittest.TestCase):
         for a, b in rows:
             for x, y in ((a, b), (b, a)):
                 with self.subTest(a=x, b=y):
-                    status, out, err = run("python3", "-c", "import importlib.machinery, sys; "
-                                           "m = importlib.machinery.SourceFileLoader('vex', sys.argv[1]).load_module(); "
-                                           "print(m.compare_versions(sys.argv[2], sys.argv[3]))", VEX, x, y)
+                    status, out, err = run("/usr/bin/python3", "-c", "import importlib.machinery, importlib.util, sys; "
+                                           "loader = importlib.machinery.SourceFileLoader('vex', sys.argv[1]); "
+                                           "m = importlib.util.module_from_spec(importlib.util.spec_from_loader('vex', loader)); "
+                                           "loader.exec_module(m); print(m.compare_versions(sys.argv[2], sys.argv[3]))", VEX, x, y)
                     self.assertEqual(status, 0, err)
                     want = next(r for r, op in ((-1, "lt"), (0, "eq"), (1, "gt"))
                                 if subprocess.run(["dpkg", "--compare-versions", x, op, y]).returncode == 0)
