@@ -29,6 +29,7 @@ ADVISORIES = """\
 # Two advisories: one naming the member that holds the flaw, one naming none.
 Vulnerability: CVE-2025-26519
 Title: iconv writes out of bounds
+CWE: CWE-787 Out-of-bounds Write
 Description: The first line,
  and the second.
  .
@@ -165,6 +166,8 @@ class Statuses(Fixture):
         # The loud line, one for each program that holds the flaw.
         self.assertEqual(err, f"{VEX}: !!! KNOWN AFFECTED: CVE-2025-26519 AFFECTS x-linux-iconv.tar.gz: "
                               "its program tempclass holds libc.a(iconv.lo) !!!\n")
+        self.assertEqual(iconv["cwe"], {"id": "CWE-787", "name": "Out-of-bounds Write"})
+        self.assertNotIn("cwe", unknown)
         self.assertEqual(iconv["notes"][0]["text"], "The first line, and the second.\n\nA second paragraph.")
 
     def test_the_products_are_named_as_the_bills_of_materials_name_them(self):
@@ -196,13 +199,14 @@ class Refusals(Fixture):
     def test_a_malformed_advisory_is_refused_in_one_line_that_names_it(self):
         good = ADVISORIES.split("\n\n")[0] + "\n"
         cases = [
-            (good.replace("Source: musl", "Sorce: musl"), ":10: no field Sorce"),
+            (good.replace("Source: musl", "Sorce: musl"), ":11: no field Sorce"),
+            (good.replace("CWE: CWE-787 Out", "CWE: 787 Out"), ":4: CWE is the weakness's id and name"),
             (good.replace("Vulnerability: CVE-2025-26519", "Vulnerability: musl-iconv"), ":2: Vulnerability is a CVE id"),
-            (good.replace("Versions: << 1.2.5-2", "Versions: < 1.2.5"), ":11: Versions is \"any\" or relations"),
-            (good.replace("Versions: << 1.2.5-2\n", ""), ":9: the package musl-dev gives no Versions"),
-            (good.replace("Package: musl-dev\n", ""), ":9: Source belongs to a package"),
-            (good.replace("Reference: https://", "Reference: www."), ":8: a Reference is a web address"),
-            (good + "\n" + good, ":16: CVE-2025-26519 has a stanza already"),
+            (good.replace("Versions: << 1.2.5-2", "Versions: < 1.2.5"), ":12: Versions is \"any\" or relations"),
+            (good.replace("Versions: << 1.2.5-2\n", ""), ":10: the package musl-dev gives no Versions"),
+            (good.replace("Package: musl-dev\n", ""), ":10: Source belongs to a package"),
+            (good.replace("Reference: https://", "Reference: www."), ":9: a Reference is a web address"),
+            (good + "\n" + good, ":17: CVE-2025-26519 has a stanza already"),
             ("# nothing\n", "holds no advisory"),
         ]
         for text, message in cases:
