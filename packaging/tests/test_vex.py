@@ -9,6 +9,8 @@ programs' links, on small fixtures: four artefacts, each with the records of two
 bill of materials, and advisories written as a release manager writes them."""
 
 import hashlib
+import importlib.machinery
+import importlib.util
 import json
 import os
 import shutil
@@ -246,17 +248,16 @@ class Versions(unittest.TestCase):
                 ("12.2.0-14+deb12u1", "12.2.0-14"), ("1.2a", "1.2+"), ("2.36-9+deb12u15", "2.36-9+deb12u9")]
         if shutil.which("dpkg") is None:
             self.skipTest("no dpkg to compare with")
+        # The script is loaded as a module, once: it has no .py name to be imported by.
+        loader = importlib.machinery.SourceFileLoader("vex", VEX)
+        vex = importlib.util.module_from_spec(importlib.util.spec_from_loader("vex", loader))
+        loader.exec_module(vex)
         for a, b in rows:
             for x, y in ((a, b), (b, a)):
                 with self.subTest(a=x, b=y):
-                    status, out, err = run("/usr/bin/python3", "-c", "import importlib.machinery, importlib.util, sys; "
-                                           "loader = importlib.machinery.SourceFileLoader('vex', sys.argv[1]); "
-                                           "m = importlib.util.module_from_spec(importlib.util.spec_from_loader('vex', loader)); "
-                                           "loader.exec_module(m); print(m.compare_versions(sys.argv[2], sys.argv[3]))", VEX, x, y)
-                    self.assertEqual(status, 0, err)
                     want = next(r for r, op in ((-1, "lt"), (0, "eq"), (1, "gt"))
                                 if subprocess.run(["dpkg", "--compare-versions", x, op, y]).returncode == 0)
-                    self.assertEqual(int(out), want)
+                    self.assertEqual(vex.compare_versions(x, y), want)
 
 
 if __name__ == "__main__":
