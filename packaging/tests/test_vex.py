@@ -241,6 +241,31 @@ class Refusals(Fixture):
         self.assertIn("holds x-linux-fixed.tar.gz x-linux-iconv.tar.gz x-linux-plain.tar.gz x-new.zip x_amd64.deb", err)
 
 
+class Dist(Tree):
+    """packaging/dist, in a git repository made of a copy of the source, with an advisory that
+    is not well formed: refused before anything is built. Skipped where the release's tools are
+    missing, with the line that names them."""
+
+    def test_a_malformed_advisory_stops_the_release_before_it_builds(self):
+        repo = os.path.join(self.tmp, "repo")
+        shutil.copytree(SOURCE, repo, symlinks=True,
+                        ignore=shutil.ignore_patterns(".git", "build", "node_modules", "__pycache__"))
+        with open(os.path.join(repo, "packaging", "advisories"), "a", encoding="utf-8") as advisories:
+            advisories.write("\nVulnerability: CVE-2026-0002\nTitle: t\nDescription: d\n"
+                             "Reference: https://example.org/\nPackage: musl-dev\nVersions: any\n")
+        env = dict(os.environ, GIT_CONFIG_GLOBAL=os.devnull, GIT_CONFIG_NOSYSTEM="1", GIT_CEILING_DIRECTORIES=self.tmp)
+        env.pop("RELEASE_SIGNING_KEY", None)
+        for command in (["git", "init", "-q"], ["git", "add", "-A"],
+                        ["git", "-c", "user.name=t", "-c", "user.email=t@invalid", "commit", "-qm", "x"]):
+            subprocess.run(command, cwd=repo, env=env, check=True)
+        status, out, err = run("bash", "packaging/dist", cwd=repo, env=env)
+        if "packaging/dist: missing " in err:
+            self.skipTest(err.strip())
+        self.assertEqual(status, 1)
+        self.assertRegex(err, r"^\S*packaging/vex: \S*packaging/advisories:\d+: the package musl-dev gives no Source\n$")
+        self.assertNotIn("building", out)
+
+
 class Versions(unittest.TestCase):
     def test_versions_compare_as_dpkg_compares_them(self):
         rows = [("1.2.3-1", "1.2.5-2"), ("1.2.5-3.1~deb13u1", "1.2.5-2"), ("1.2.5-2", "1.2.5-2"),
