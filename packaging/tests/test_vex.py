@@ -1,0 +1,289 @@
+#!/usr/bin/env python3
+
+# SPDX-FileCopyrightText: 2026 The parkfee and tempclass developers
+#
+# SPDX-License-Identifier: MIT
+
+"""packaging/vex: the status of each artefact for each advisory, read from the records of its
+programs' links, on small fixtures: four artefacts, each with the records of two programs and a
+bill of materials, and advisories written as a release manager writes them."""
+
+import hashlib
+import importlib.machinery
+import importlib.util
+import json
+import os
+import shutil
+import subprocess
+import sys
+import unittest
+
+# The helper module is imported from the source tree, which is left as it is.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
+from machinery import SOURCE, Tree, run  # noqa: E402
+
+VEX = os.path.join(SOURCE, "packaging", "vex")
+MAINTAINER = "The x developers <x@example.invalid>"
+TIME = "2026-05-04T03:02:01Z"
+
+ADVISORIES = """\
+# Two advisories: one naming the member that holds the flaw, one naming none.
+Vulnerability: CVE-2025-26519
+Title: iconv writes out of bounds
+CWE: CWE-787 Out-of-bounds Write
+Description: The first line,
+ and the second.
+ .
+ A second paragraph.
+Reference: https://www.cve.org/CVERecord?id=CVE-2025-26519
+Package: musl-dev
+Source: musl
+Versions: << 1.2.5-2
+Files: src/locale/iconv.c
+Members: libc.a(iconv.lo)
+
+Vulnerability: CVE-2026-0001
+Title: something in musl, where unknown
+Description: Found somewhere in musl.
+Reference: https://www.cve.org/CVERecord?id=CVE-2026-0001
+Package: musl-dev
+Source: musl
+Versions: any
+"""
+
+MUSL = {"package": "musl-dev", "source": "musl", "architecture": "amd64", "distro": "debian-12",
+        "copyright": "/usr/share/doc/musl-dev/copyright", "library": "musl", "loaded": False}
+GCC = {"package": "libgcc-12-dev", "source": "gcc-12", "version": "12.2.0-14", "architecture": "amd64",
+       "distro": "debian-12", "copyright": "/usr/share/doc/libgcc-12-dev/copyright", "library": "libgcc",
+       "loaded": False, "members": ["crtbeginS.o"]}
+LIBC6 = {"package": "libc6", "source": "glibc", "version": "2.36-9", "architecture": "amd64",
+         "distro": "debian-12", "copyright": "/usr/share/doc/libc6/copyright", "library": "glibc",
+         "loaded": True, "members": ["libc.so.6"]}
+
+# Each artefact: what the links of its programs, parkfee and tempclass, took.
+ARTEFACTS = {
+    # tempclass links the member that holds the flaw.
+    "x-linux-iconv.tar.gz": [
+        [dict(MUSL, version="1.2.3-1", members=["Scrt1.o", "libc.a(memcpy.lo)"]), GCC],
+        [dict(MUSL, version="1.2.3-1", members=["Scrt1.o", "libc.a(iconv.lo)", "libc.a(iconv_close.lo)"]), GCC],
+    ],
+    # Neither does: the member's neighbours do not count.
+    "x-linux-plain.tar.gz": [
+        [dict(MUSL, version="1.2.3-1", members=["Scrt1.o", "libc.a(memcpy.lo)"])],
+        [dict(MUSL, version="1.2.3-1", members=["Scrt1.o", "libc.a(iconv_close.lo)", "libc.a(iconv_open.lo)"])],
+    ],
+    # The member is linked, from a version that has the fix.
+    "x-linux-fixed.tar.gz": [
+        [dict(MUSL, version="1.2.5-3.1~deb13u1", members=["libc.a(iconv.lo)"])],
+        [dict(MUSL, version="1.2.5-3.1~deb13u1", members=["libc.a(iconv.lo)"])],
+    ],
+    # No musl at all: the C library is loaded, and loaded libraries are the machine's.
+    "x_amd64.deb": [[GCC, LIBC6], [GCC, LIBC6]],
+}
+
+
+def purl(entry):
+    return f"pkg:deb/debian/{entry['package']}@{entry['version']}?arch={entry['architecture']}&distro=debian-12"
+
+
+class Fixture(Tree):
+    def setUp(self):
+        super().setUp()
+        if shutil.which("dpkg-parsechangelog") is None:
+            self.skipTest("no dpkg-parsechangelog (dpkg-dev), which the project's version is read with")
+        self.dist = os.path.join(self.tmp, "dist")
+        self.arguments = []
+        for name, programs in ARTEFACTS.items():
+            data = name.encode() * 3
+            path = self.write(f"dist/{name}", data.decode())
+            lists = []
+            for program, libraries in zip(("parkfee", "tempclass"), programs):
+                lists.append(self.write(f"records/{name}/{program}.libraries",
+                                        json.dumps({"program": program, "libraries": libraries})))
+            components = [{"type": "library", "name": e["package"], "version": e["version"], "purl": purl(e)}
+                          for e in programs[0]]
+            self.write(f"dist/{name}.cdx.json", json.dumps({"metadata": {
+                "timestamp": TIME,
+                "component": {"name": name, "hashes": [
+                    {"alg": "SHA-256", "content": hashlib.sha256(data).hexdigest()},
+                    {"alg": "SHA-512", "content": hashlib.sha512(data).hexdigest()}]}},
+                # Nested under a program, as a library is today.
+                "components": [{"type": "application", "name": "parkfee", "components": components}]}))
+            self.arguments += ["--artefact", path, *lists]
+
+    def vex(self, *arguments, advisories=ADVISORIES):
+        path = self.write("advisories", advisories)
+        return run("/usr/bin/python3", VEX, "--advisories", path, *arguments)
+
+    def written(self, advisories=ADVISORIES):
+        status, out, err = self.vex("write", self.dist, MAINTAINER, *self.arguments, advisories=advisories)
+        self.assertEqual(status, 0, err)
+        name = out.strip()
+        self.assertEqual(name, run("/usr/bin/python3", VEX, "name")[1].strip())
+        with open(os.path.join(self.dist, name), encoding="utf-8") as text:
+            return json.load(text), err, name
+
+
+class Statuses(Fixture):
+    def test_each_artefact_has_the_status_its_links_give_it_for_each_advisory(self):
+        doc, err, _ = self.written()
+        iconv, unknown = doc["vulnerabilities"]
+        self.assertEqual([iconv["cve"], unknown["cve"]], ["CVE-2025-26519", "CVE-2026-0001"])
+
+        def of(vulnerability, product):
+            states = [s for s, ids in vulnerability["product_status"].items() if product in ids]
+            flags = [f["label"] for f in vulnerability.get("flags", []) if product in f["product_ids"]]
+            details = [t["details"] for t in vulnerability["threats"] if product in t["product_ids"]]
+            self.assertEqual(len(details), 1, product)
+            return states, flags, details[0]
+
+        in_iconv = "musl-dev:amd64@1.2.3-1 in x-linux-iconv.tar.gz"
+        cases = [
+            (iconv, "x-linux-iconv.tar.gz", "known_affected", None,
+             "the link of tempclass took libc.a(iconv.lo) of musl-dev 1.2.3-1 (amd64), which holds the flaw"),
+            (iconv, in_iconv, "known_affected", None, "libc.a(iconv.lo)"),
+            (iconv, "x-linux-plain.tar.gz", "known_not_affected", "vulnerable_code_not_present",
+             "The links of parkfee and tempclass took 2 and 3 archive members and object files of musl-dev "
+             "1.2.3-1 (amd64), none of those that hold the flaw: libc.a(iconv.lo) (src/locale/iconv.c)."),
+            (iconv, "x-linux-fixed.tar.gz", "known_not_affected", "vulnerable_code_not_present",
+             "parkfee and tempclass embed musl-dev 1.2.5-3.1~deb13u1 (amd64), a version that the flaw is not "
+             "in (it is in << 1.2.5-2)."),
+            (iconv, "x_amd64.deb", "known_not_affected", "component_not_present",
+             "x_amd64.deb embeds none of musl-dev."),
+            (unknown, "x-linux-iconv.tar.gz", "under_investigation", None,
+             "the advisory names no archive member or object file that holds the flaw"),
+            (unknown, "x-linux-fixed.tar.gz", "under_investigation", None, "musl-dev 1.2.5-3.1~deb13u1"),
+            (unknown, "x_amd64.deb", "known_not_affected", "component_not_present", "embeds none of musl-dev"),
+        ]
+        for vulnerability, product, state, flag, sentence in cases:
+            with self.subTest(cve=vulnerability["cve"], product=product):
+                states, flags, details = of(vulnerability, product)
+                self.assertEqual(states, [state])
+                self.assertEqual(flags, [flag] if flag else [])
+                self.assertIn(sentence, details)
+        # What is affected has an action, and nothing else has.
+        self.assertEqual([r["product_ids"] for r in iconv["remediations"]], [[in_iconv, "x-linux-iconv.tar.gz"]])
+        self.assertNotIn("remediations", unknown)
+        # The loud line, one for each program that holds the flaw.
+        self.assertEqual(err, f"{VEX}: !!! KNOWN AFFECTED: CVE-2025-26519 AFFECTS x-linux-iconv.tar.gz: "
+                              "its program tempclass holds libc.a(iconv.lo) !!!\n")
+        self.assertEqual(iconv["cwe"], {"id": "CWE-787", "name": "Out-of-bounds Write"})
+        self.assertNotIn("cwe", unknown)
+        self.assertEqual(iconv["notes"][0]["text"], "The first line, and the second.\n\nA second paragraph.")
+
+    def test_the_products_are_named_as_the_bills_of_materials_name_them(self):
+        doc, _, _ = self.written()
+        products = {p["product_id"]: p["product_identification_helper"] for p in doc["product_tree"]["full_product_names"]}
+        data = b"x_amd64.deb" * 3
+        self.assertEqual(products["x_amd64.deb"], {"hashes": [{"filename": "x_amd64.deb", "file_hashes": [
+            {"algorithm": "sha256", "value": hashlib.sha256(data).hexdigest()},
+            {"algorithm": "sha512", "value": hashlib.sha512(data).hexdigest()}]}]})
+        self.assertEqual(products["musl-dev:amd64@1.2.3-1"],
+                         {"purl": "pkg:deb/debian/musl-dev@1.2.3-1?arch=amd64&distro=debian-12"})
+        tracking = doc["document"]["tracking"]
+        self.assertEqual({tracking["initial_release_date"], tracking["current_release_date"],
+                          tracking["revision_history"][0]["date"]}, {TIME})
+        self.assertEqual((tracking["version"], tracking["status"], doc["document"]["category"]),
+                         ("1", "final", "csaf_vex"))
+
+    def test_the_same_inputs_make_the_same_bytes(self):
+        _, _, name = self.written()
+        with open(os.path.join(self.dist, name), "rb") as first:
+            before = first.read()
+        os.remove(os.path.join(self.dist, name))
+        self.written()
+        with open(os.path.join(self.dist, name), "rb") as second:
+            self.assertEqual(second.read(), before)
+
+
+class Refusals(Fixture):
+    def test_a_malformed_advisory_is_refused_in_one_line_that_names_it(self):
+        good = ADVISORIES.split("\n\n")[0] + "\n"
+        cases = [
+            (good.replace("Source: musl", "Sorce: musl"), ":11: no field Sorce"),
+            (good.replace("CWE: CWE-787 Out", "CWE: 787 Out"), ":4: CWE is the weakness's id and name"),
+            (good.replace("Vulnerability: CVE-2025-26519", "Vulnerability: musl-iconv"), ":2: Vulnerability is a CVE id"),
+            (good.replace("Versions: << 1.2.5-2", "Versions: < 1.2.5"), ":12: Versions is \"any\" or relations"),
+            (good.replace("Versions: << 1.2.5-2\n", ""), ":10: the package musl-dev gives no Versions"),
+            (good.replace("Package: musl-dev\n", ""), ":10: Source belongs to a package"),
+            (good.replace("Reference: https://", "Reference: www."), ":9: a Reference is a web address"),
+            (good + "\n" + good, ":17: CVE-2025-26519 has a stanza already"),
+            ("# nothing\n", "holds no advisory"),
+        ]
+        for text, message in cases:
+            with self.subTest(message=message):
+                status, out, err = self.vex("write", self.dist, MAINTAINER, *self.arguments, advisories=text)
+                self.assertEqual((status, out), (1, ""))
+                self.assertEqual(err.count("\n"), 1, err)
+                self.assertIn(message, err)
+                self.assertFalse([f for f in os.listdir(self.dist) if f.endswith("-vex.json")])
+
+    def test_a_source_that_the_records_contradict_is_refused(self):
+        status, _, err = self.vex("write", self.dist, MAINTAINER, *self.arguments,
+                                  advisories=ADVISORIES.replace("Source: musl\nVersions: any", "Source: glibc\nVersions: any"))
+        self.assertEqual(status, 1)
+        self.assertIn("CVE-2026-0001 names musl-dev as built from glibc, but the records of x-linux-fixed.tar.gz "
+                      "say it is built from musl", err)
+
+    def test_a_document_that_does_not_name_the_release_as_it_is_is_refused(self):
+        _, _, name = self.written()
+        path = os.path.join(self.dist, name)
+        self.assertEqual(self.vex("check", self.dist, path)[0], 0)
+        with open(os.path.join(self.dist, "x_amd64.deb"), "a", encoding="utf-8") as artefact:
+            artefact.write("changed")
+        status, _, err = self.vex("check", self.dist, path)
+        self.assertEqual(status, 1)
+        self.assertIn("gives other hashes for x_amd64.deb than those of the file", err)
+        self.write("dist/x-new.zip", "new")
+        self.write("dist/x-new.zip.cdx.json", "{}")
+        status, _, err = self.vex("check", self.dist, path)
+        self.assertIn("holds x-linux-fixed.tar.gz x-linux-iconv.tar.gz x-linux-plain.tar.gz x-new.zip x_amd64.deb", err)
+
+
+class Dist(Tree):
+    """packaging/dist, in a git repository made of a copy of the source, with an advisory that
+    is not well formed: refused before anything is built. Skipped where the release's tools are
+    missing, with the line that names them."""
+
+    def test_a_malformed_advisory_stops_the_release_before_it_builds(self):
+        repo = os.path.join(self.tmp, "repo")
+        shutil.copytree(SOURCE, repo, symlinks=True,
+                        ignore=shutil.ignore_patterns(".git", "build", "node_modules", "__pycache__"))
+        with open(os.path.join(repo, "packaging", "advisories"), "a", encoding="utf-8") as advisories:
+            advisories.write("\nVulnerability: CVE-2026-0002\nTitle: t\nDescription: d\n"
+                             "Reference: https://example.org/\nPackage: musl-dev\nVersions: any\n")
+        env = dict(os.environ, GIT_CONFIG_GLOBAL=os.devnull, GIT_CONFIG_NOSYSTEM="1", GIT_CEILING_DIRECTORIES=self.tmp)
+        env.pop("RELEASE_SIGNING_KEY", None)
+        for command in (["git", "init", "-q"], ["git", "add", "-A"],
+                        ["git", "-c", "user.name=t", "-c", "user.email=t@invalid", "commit", "-qm", "x"]):
+            subprocess.run(command, cwd=repo, env=env, check=True)
+        status, out, err = run("bash", "packaging/dist", cwd=repo, env=env)
+        if "packaging/dist: missing " in err:
+            self.skipTest(err.strip())
+        self.assertEqual(status, 1)
+        self.assertRegex(err, r"^\S*packaging/vex: \S*packaging/advisories:\d+: the package musl-dev gives no Source\n$")
+        self.assertNotIn("building", out)
+
+
+class Versions(unittest.TestCase):
+    def test_versions_compare_as_dpkg_compares_them(self):
+        rows = [("1.2.3-1", "1.2.5-2"), ("1.2.5-3.1~deb13u1", "1.2.5-2"), ("1.2.5-2", "1.2.5-2"),
+                ("1.0~rc1", "1.0"), ("1:0.1", "9.9"), ("0.0~git20220510.9886d3d-2", "0.0~git20220510.9886d3d-2"),
+                ("12.2.0-14+deb12u1", "12.2.0-14"), ("1.2a", "1.2+"), ("2.36-9+deb12u15", "2.36-9+deb12u9")]
+        if shutil.which("dpkg") is None:
+            self.skipTest("no dpkg to compare with")
+        # The script is loaded as a module, once: it has no .py name to be imported by.
+        loader = importlib.machinery.SourceFileLoader("vex", VEX)
+        vex = importlib.util.module_from_spec(importlib.util.spec_from_loader("vex", loader))
+        loader.exec_module(vex)
+        for a, b in rows:
+            for x, y in ((a, b), (b, a)):
+                with self.subTest(a=x, b=y):
+                    want = next(r for r, op in ((-1, "lt"), (0, "eq"), (1, "gt"))
+                                if subprocess.run(["dpkg", "--compare-versions", x, op, y]).returncode == 0)
+                    self.assertEqual(vex.compare_versions(x, y), want)
+
+
+if __name__ == "__main__":
+    unittest.main()
