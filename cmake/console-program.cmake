@@ -7,9 +7,9 @@
 #
 # The Portuguese manual pages are made from the English ones, the masters, and each program's
 # po/pt.po, with po4a. Nothing else needs po4a, so without it the programs and the English pages
-# still build, install and pass their tests, and one warning says what is left out. The presets
-# that make what users get (release and those that inherit it: the packages, the static and
-# Windows archives) set REQUIRE_TRANSLATED_PAGES, so that no artefact can lack its Portuguese pages.
+# still build, install and pass their tests, and one warning says what is left out. The release
+# preset sets REQUIRE_TRANSLATED_PAGES, and every preset that makes an artefact inherits it, so that
+# no artefact can lack its Portuguese pages.
 include_guard(GLOBAL)
 include(GNUInstallDirs)
 
@@ -24,11 +24,13 @@ if(NOT PO4A)
                   "(Debian: apt-get install po4a)")
 endif()
 
-# add_console_program(<name>): the program <name> from <name>.cpp, installed with its manual page
-# <name>.1 and, where po4a is found, its Portuguese translation, whose path is then set in
-# <name>_pt_page (else that is left empty).
+# add_console_program(<name>): the program <name> from <name>.cpp, which may include the programs'
+# shared code (console/console.hpp), installed with its manual page <name>.1 and, where po4a is
+# found, its Portuguese translation, whose path is then set in <name>_pt_page (else that is left
+# empty).
 function(add_console_program name)
   add_executable(${name} ${name}.cpp)
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../console)
   target_compile_features(${name} PRIVATE cxx_std_17)
   set_target_properties(${name} PROPERTIES CXX_EXTENSIONS OFF)
   # Nothing in the program throws or catches. Without exception tables the 32-bit ARM builds refer
