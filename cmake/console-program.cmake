@@ -15,7 +15,14 @@ include(GNUInstallDirs)
 
 option(REQUIRE_TRANSLATED_PAGES "Fail unless po4a is there to make the Portuguese manual pages" OFF)
 option(RELEASE_NOTICES "Name the libraries that each program's link takes, and fail on one without a notice" OFF)
-find_program(PO4A po4a)
+# Off, the build is the one a machine without po4a gets, wherever po4a is installed: so the build
+# without it is tried with nothing outside the build folder changed.
+option(USE_PO4A "Look for po4a, which makes the Portuguese manual pages; OFF builds as where it is missing" ON)
+if(USE_PO4A)
+  find_program(PO4A po4a)
+else()
+  set(PO4A PO4A-NOTFOUND CACHE FILEPATH "po4a, which makes the Portuguese manual pages" FORCE)
+endif()
 if(NOT PO4A)
   if(REQUIRE_TRANSLATED_PAGES)
     message(FATAL_ERROR "no po4a, which makes the Portuguese manual pages: install po4a (Debian: apt-get install po4a)")
