@@ -7,15 +7,22 @@
 #
 # The Portuguese manual pages are made from the English ones, the masters, and each program's
 # po/pt.po, with po4a. Nothing else needs po4a, so without it the programs and the English pages
-# still build, install and pass their tests, and one warning says what is left out. The presets
-# that make what users get (release and those that inherit it: the packages, the static and
-# Windows archives) set REQUIRE_TRANSLATED_PAGES, so that no artefact can lack its Portuguese pages.
+# still build, install and pass their tests, and one warning says what is left out. The release
+# preset sets REQUIRE_TRANSLATED_PAGES, and every preset that makes an artefact inherits it, so that
+# no artefact can lack its Portuguese pages.
 include_guard(GLOBAL)
 include(GNUInstallDirs)
 
 option(REQUIRE_TRANSLATED_PAGES "Fail unless po4a is there to make the Portuguese manual pages" OFF)
 option(RELEASE_NOTICES "Name the libraries that each program's link takes, and fail on one without a notice" OFF)
-find_program(PO4A po4a)
+# Off, the build is the one a machine without po4a gets, wherever po4a is installed: so the build
+# without it is tried with nothing outside the build folder changed.
+option(USE_PO4A "Look for po4a, which makes the Portuguese manual pages; OFF builds as where it is missing" ON)
+if(USE_PO4A)
+  find_program(PO4A po4a)
+else()
+  set(PO4A PO4A-NOTFOUND CACHE FILEPATH "po4a, which makes the Portuguese manual pages" FORCE)
+endif()
 if(NOT PO4A)
   if(REQUIRE_TRANSLATED_PAGES)
     message(FATAL_ERROR "no po4a, which makes the Portuguese manual pages: install po4a (Debian: apt-get install po4a)")
@@ -24,11 +31,13 @@ if(NOT PO4A)
                   "(Debian: apt-get install po4a)")
 endif()
 
-# add_console_program(<name>): the program <name> from <name>.cpp, installed with its manual page
-# <name>.1 and, where po4a is found, its Portuguese translation, whose path is then set in
-# <name>_pt_page (else that is left empty).
+# add_console_program(<name>): the program <name> from <name>.cpp, which may include the programs'
+# shared code (console/console.hpp), installed with its manual page <name>.1 and, where po4a is
+# found, its Portuguese translation, whose path is then set in <name>_pt_page (else that is left
+# empty).
 function(add_console_program name)
   add_executable(${name} ${name}.cpp)
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../console)
   target_compile_features(${name} PRIVATE cxx_std_17)
   set_target_properties(${name} PROPERTIES CXX_EXTENSIONS OFF)
   # Nothing in the program throws or catches. Without exception tables the 32-bit ARM builds refer
