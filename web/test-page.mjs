@@ -210,7 +210,7 @@ function moduleTrapping() {
 
 // The page, the one with the imports it lacks and the one whose parkfee traps, served on the
 // loopback address alone; every request the server has is kept, to prove that the page makes none
-// of its own.
+// of its own. While `cut`, it answers nothing, as if the network were gone.
 const served = {
   '/': page,
   '/lacking.html': Buffer.from(pageWith(Object.fromEntries(
@@ -218,8 +218,10 @@ const served = {
   '/trapping.html': Buffer.from(pageWith({ parkfee: moduleTrapping() })),
 };
 const requests = [];
+let cut = false;
 const server = http.createServer((request, response) => {
   requests.push(request.url);
+  if (cut) return request.socket.destroy();
   const body = served[request.url];
   response.writeHead(body ? 200 : 404, { 'content-type': 'text/html; charset=utf-8', 'cache-control': 'no-store' });
   response.end(body);
@@ -442,7 +444,42 @@ class Browser {
 
   async open(where = '/') {
     await this.page.goto(origin + where);
-    await this.page.waitForFunction(() => typeof window.run === 'function' && window.look);
+    await this.until(() => typeof window.run === 'function' && Boolean(window.look));
+  }
+
+  // The viewport's size. Firefox ESR 140's protocol has no override of the screen's orientation,
+  // which puppeteer sends beside the size: the size is set all the same, as puppeteer allows at
+  // launch, and the page is waited on until it has it.
+  async resize(width, height) {
+    try {
+      await this.page.setViewport({ width, height });
+    } catch (e) {
+      if (!e.message.includes('unknown command emulation.setScreenOrientationOverride')) throw e;
+      await this.until((w, h) => window.innerWidth === w && window.innerHeight === h, width, height);
+    }
+  }
+
+  // Cuts the tab off the network, or joins it again. Firefox ESR 140's protocol cannot take a tab
+  // offline: there the server, the one host the page can reach, stops answering instead.
+  async offline(on) {
+    try {
+      await this.page.setOfflineMode(on);
+    } catch (e) {
+      if (!e.message.includes('unknown command emulation.setNetworkConditions')) throw e;
+      cut = on;
+    }
+  }
+
+  // Waits until `predicate`, called in the page with `args`, holds, asking again every few
+  // milliseconds. Puppeteer's own waits remake their predicate inside the page with Function(),
+  // which the page's policy forbids, and which Firefox ESR 140 refuses them; a call through the
+  // protocol is not the page's own code, and passes in every browser.
+  async until(predicate, ...args) {
+    const deadline = Date.now() + 30_000;
+    while (!(await this.evaluate(predicate, ...args))) {
+      if (Date.now() > deadline) throw new Error(`waited 30 s in vain for ${predicate} (${args.join(', ')})`);
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    }
   }
 
   evaluate(...args) {
@@ -526,7 +563,7 @@ class Browser {
   async answer(program, action) {
     await this.evaluate((id) => document.getElementById(id).replaceChildren(), `${program}-result`);
     await action();
-    await this.page.waitForSelector(`#${program}-result h3`);
+    await this.until((place) => document.querySelector(place) !== null, `#${program}-result h3`);
   }
 
   // Runs `program` by its button.
@@ -537,7 +574,7 @@ class Browser {
   // What the page shows of a result: its stdout, stderr or status, as a user reads it.
   async shown(program, part) {
     const place = `#${program}-result dd.${part}`;
-    await this.page.waitForSelector(place);
+    await this.until((place) => document.querySelector(place) !== null, place);
     return this.page.$eval(place, (e) => e.innerText.trim());
   }
 
@@ -857,15 +894,15 @@ for (const engine of engines) {
         // The page's policy refuses any connection, even one the page never makes.
         const refused = await b.evaluate(() => fetch('http://127.0.0.1:9/').then(() => 'fetched', (e) => e.name));
         assert.equal(refused, 'TypeError');
-        await b.page.waitForFunction(() => window.breaches.length > 0);
+        await b.until(() => window.breaches.length > 0);
         assert.deepEqual((await b.breaches()).map((v) => v.split(' ')[0]), ['connect-src']);
         assert.deepEqual(asked, [`${origin}/`]);
-        await tab.setOfflineMode(true);
+        await b.offline(true);
         try {
           await b.fill([['valorminimo', '10'], ['valormaximo', '20'], ['cidade', 'lisboa']]);
           assert.equal(await b.shown('tempclass', 'stdout'), 'classificacaob25↵');
         } finally {
-          await tab.setOfflineMode(false);
+          await b.offline(false);
         }
       } finally {
         tab.off('request', watch);
@@ -876,7 +913,7 @@ for (const engine of engines) {
     test('nothing overflows at 320 px, nor at 200 % zoom', async () => {
       try {
         for (const width of [320, 640]) {
-          await b.page.setViewport({ width, height: 700 });
+          await b.resize(width, 700);
           await b.open();
           await b.page.click(await b.field('Standard input', 'parkfee'));
           await b.keys('select all', `1 ${'9'.repeat(200)}`);
@@ -886,7 +923,7 @@ for (const engine of engines) {
           assert.ok(wide[0] <= wide[1], `at ${width} px the page is ${wide[0]} px wide`);
         }
       } finally {
-        await b.page.setViewport({ width: 1024, height: 900 });
+        await b.resize(1024, 900);
       }
     });
 
