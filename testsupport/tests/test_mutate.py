@@ -103,6 +103,12 @@ class Mutate(unittest.TestCase):
         self.assertEqual(status, 0, out)
         self.assertRegex(out, r"\nshell +\d+ +\d+ +3 +0 +100\.0%")
 
+    def test_a_check_that_fails_with_no_fault_planted_stops_the_run(self):
+        status, out = self.mutate("shell | small.sh | bash small.sh 3\n")
+        self.assertEqual(status, 1, out)
+        self.assertIn("shell: its check fails with no fault planted (1): bash small.sh 3", out)
+        self.assertNotIn("component", out)
+
     def test_an_equivalent_without_a_reason_is_refused(self):
         self.put(".ci/mutants-equivalent", "file: small.sh\nline: exit 1\nchanged: exit 0\n")
         status, out = self.mutate("shell | small.sh | true\n")
