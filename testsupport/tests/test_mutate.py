@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+
+# SPDX-FileCopyrightText: 2026 The parkfee and tempclass developers
+#
+# SPDX-License-Identifier: MIT
+
+""".ci/mutate on a tree of its own: a small shell script and a Python one, each with a check. The
+faults it plants must be those of its operators, a check that catches them all must kill them all,
+and a check that misses one must leave it standing, named, and fail the run."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+MUTATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".ci", "mutate")
+
+SHELL = """#!/usr/bin/env bash
+set -euo pipefail
+# A comparison in a comment: [ 1 -eq 1 ] is no code.
+test "$1" != fail
+if [ "$1" -gt 2 ]; then
+  echo "big: $1 -gt 2"
+  exit 1
+fi
+echo small
+"""
+# Every fault of the script above changes what it prints or its status for 1, 3 or fail.
+SHELL_CHECK = ('[ "$(bash small.sh 1)" = small ] && { out=$(bash small.sh 3); [ $? -eq 1 ]; } && '
+               '[ "$out" = "big: 3 -gt 2" ] && { bash small.sh fail; [ $? -eq 1 ]; }')
+# It leaves standing only the faults in the status of a big one.
+SHELL_MISSES = "bash small.sh 1 | grep -qx small && ! bash small.sh fail && bash small.sh 3 | grep -q big"
+
+PYTHON = """#!/usr/bin/env python3
+import sys
+
+if int(sys.argv[1]) == 2:
+    print("two")
+    sys.exit(1)
+print("not " + "two")
+"""
+PYTHON_CHECK = 'python3 two.py 1 | grep -qx "not two" && { python3 two.py 2; [ $? -eq 1 ]; } && [ "$(python3 two.py 2)" = two ]'
+
+
+class Mutate(unittest.TestCase):
+    def setUp(self):
+        self.tree = tempfile.mkdtemp(prefix="mutate-test-")
+        self.addCleanup(shutil.rmtree, self.tree, True)
+        os.makedirs(os.path.join(self.tree, ".ci"))
+        shutil.copy(MUTATE, os.path.join(self.tree, ".ci", "mutate"))
+        self.put("small.sh", SHELL)
+        self.put("two.py", PYTHON)
+        self.put(".ci/mutants-equivalent", "# none\n")
+        env = {k: v for k, v in os.environ.items() if not k.startswith("GIT_")}
+        self.env = env
+        subprocess.run(["git", "init", "-q", self.tree], check=True, env=env)
+
+    def put(self, name, text):
+        with open(os.path.join(self.tree, name), "w", encoding="utf-8") as out:
+            out.write(text)
+
+    def mutate(self, table, *args):
+        self.put(".ci/mutants", table)
+        subprocess.run(["git", "-C", self.tree, "add", "-A"], check=True, env=self.env)
+        done = subprocess.run(["python3", ".ci/mutate", "--jobs", "2", *args], cwd=self.tree, env=self.env,
+                              capture_output=True, text=True, check=False)
+        return done.returncode, done.stdout + done.stderr
+
+    def test_each_operator_is_planted_outside_comments_and_strings(self):
+        status, out = self.mutate(f"shell | small.sh | {SHELL_CHECK}\npython | two.py | {PYTHON_CHECK}\n", "--list")
+        self.assertEqual(status, 0, out)
+        for planted in ['[ "$1" -le 2 ]', 'if ! [ "$1" -gt 2 ]', '-gt 3 ]', "exit 0", "small.sh:6 drop",
+                        "== 2:  ->  if int(sys.argv[1]) != 2:", "if not (int(sys.argv[1]) == 2):", "== 3",
+                        "sys.exit(0)", "two.py:5 drop"]:
+            self.assertIn(planted, out)
+        # Neither the comment nor the messages' texts are code.
+        self.assertNotIn(":3 ", out)
+        self.assertNotIn("big: $1 -le 2", out)
+        self.assertNotIn('"not " or', out)
+        # set -euo pipefail dropped, and the shebang, are not planted either.
+        self.assertNotIn("small.sh:1 ", out)
+
+    def test_a_check_that_catches_every_fault_kills_them_all(self):
+        status, out = self.mutate(f"shell | small.sh | {SHELL_CHECK}\npython | two.py | {PYTHON_CHECK}\n")
+        self.assertEqual(status, 0, out)
+        self.assertNotIn("survived small", out)
+        self.assertNotIn("survived two", out)
+        self.assertRegex(out, r"\nall +(\d+) +\1 +0 +0 +100\.0%")
+
+    def test_a_check_that_misses_a_fault_names_it_and_fails(self):
+        status, out = self.mutate(f"shell | small.sh | {SHELL_MISSES}\n")
+        self.assertEqual(status, 1, out)
+        self.assertIn("survived small.sh:7 status: exit 1  ->  exit 0", out)
+        self.assertRegex(out, r"\nshell +(\d+) +\d+ +0 +3 ")
+
+    def test_a_survivor_judged_equivalent_is_not_counted(self):
+        judged = [("exit 1", "exit 0"), ("exit 1", "exit 2"), ("exit 1", ":")]
+        self.put(".ci/mutants-equivalent", "".join(
+            f"file: small.sh\nline: {line}\nchanged: {changed}\nwhy: the check never asks a big one for its status\n\n"
+            for line, changed in judged))
+        status, out = self.mutate(f"shell | small.sh | {SHELL_MISSES}\n")
+        self.assertEqual(status, 0, out)
+        self.assertRegex(out, r"\nshell +\d+ +\d+ +3 +0 +100\.0%")
+
+    def test_a_check_that_fails_with_no_fault_planted_stops_the_run(self):
+        status, out = self.mutate("shell | small.sh | bash small.sh 3\n")
+        self.assertEqual(status, 1, out)
+        self.assertIn("shell: its check fails with no fault planted (1): bash small.sh 3", out)
+        self.assertNotIn("component", out)
+
+    def test_an_equivalent_without_a_reason_is_refused(self):
+        self.put(".ci/mutants-equivalent", "file: small.sh\nline: exit 1\nchanged: exit 0\n")
+        status, out = self.mutate("shell | small.sh | true\n")
+        self.assertNotEqual(status, 0)
+        self.assertIn("want a block of file:, line:, changed: and why:", out)
+
+
+if __name__ == "__main__":
+    unittest.main()
