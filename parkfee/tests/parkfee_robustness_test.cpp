@@ -20,7 +20,7 @@
 
 namespace {
 
-const std::string& program = testsupport::under_test::program;
+const testsupport::Command& program = testsupport::under_test::program();
 
 // The answer by the manual page, where the input begins with two known integers: only the second,
 // the parking value, decides.

@@ -22,7 +22,7 @@
 
 namespace {
 
-const std::string& program = testsupport::under_test::program;
+const testsupport::Command& program = testsupport::under_test::program();
 
 // One of the grades, then media as "%d" writes it and a newline.
 bool is_grade_then_media(std::string_view out) {
