@@ -23,6 +23,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <ostream>
 #include <stdexcept>
 #include <system_error>
@@ -620,6 +621,29 @@ Fd open_fifo(const std::string& path, int flags) {
   return keep_from_children(::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC), path.c_str());
 }
 
+// The writing end of the FIFO `path`, once the server `pid`, which answers on `answers`, has it
+// open for reading; no later than `by`.
+Fd open_writer(const std::string& path, int answers_fd, pid_t pid, const std::string& name, Clock::time_point by) {
+  for (;;) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      return keep_from_children(fd, path.c_str());
+    }
+    if (errno != ENXIO && errno != EINTR) {
+      fail(path.c_str());
+    }
+    pollfd answers{answers_fd, POLLIN, 0};
+    if (::poll(&answers, 1, 0) > 0) {
+      throw std::runtime_error(name + " ended, or answered, before it opened the run's input");
+    }
+    if (left(by) == 0) {
+      hung(pid, name);
+    }
+    const timespec pause{0, 50'000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
 // The exit status in a server's whole answer, `answer`: digits, then a newline.
 int status_in(const std::string& answer, const std::string& name) {
   const std::string digits = answer.substr(0, answer.size() - 1);
@@ -672,15 +696,13 @@ Server::~Server() {
 Result Server::run(std::string_view input, const std::vector<std::string>& args) {
   const Clock::time_point by = deadline();
   count_start("serve", {program_});
-  // Both ends of each FIFO are held here until the server has answered: neither side's open then
-  // waits for the other, and the ends of the program's output and error are seen only once the
+  // Both ends of the output's and the error's FIFOs are held here until the server has answered:
+  // its opens for writing then find a reader and never wait, and their ends are seen only once the
   // server has closed them.
   Fd out = open_fifo(folder_ + "/out", O_RDONLY);
   Fd out_held = open_fifo(folder_ + "/out", O_WRONLY);
   Fd err = open_fifo(folder_ + "/err", O_RDONLY);
   Fd err_held = open_fifo(folder_ + "/err", O_WRONLY);
-  Fd in_held = open_fifo(folder_ + "/in", O_RDONLY);
-  Fd in = open_fifo(folder_ + "/in", O_WRONLY);
 
   std::string request = std::to_string(args.size()) + '\0';
   for (const std::string& arg : args) {
@@ -689,6 +711,9 @@ Result Server::run(std::string_view input, const std::vector<std::string>& args)
   if (::write(requests_, request.data(), request.size()) != static_cast<ssize_t>(request.size())) {
     throw std::runtime_error(name_ + " takes no more requests: it has ended");
   }
+  // The input's FIFO opens for writing once the server has it open for reading, as a pipe's end
+  // would be; its end is then the end of the input.
+  Fd in = open_writer(folder_ + "/in", answers_, pid_, name_, by);
   if (input.empty()) {
     in.reset();
   }
@@ -731,7 +756,6 @@ Result Server::run(std::string_view input, const std::vector<std::string>& args)
   // The program has exited: what it did not read is lost, as from a pipe, and what it wrote is all
   // there is to read.
   in.reset();
-  in_held.reset();
   out_held.reset();
   err_held.reset();
   result.out += read_rest(out);
