@@ -151,10 +151,14 @@ class WasiRun(unittest.TestCase):
                 server.stdin.write(b"".join(word.encode() + b"\0" for word in [str(len(args)), *args]))
                 server.stdin.flush()
                 # The server opens the streams in this order too, each open waiting for the other end.
-                with open(os.path.join(folder, "in"), "wb") as stdin:
+                with open(os.path.join(folder, "in"), "wb", buffering=0) as stdin:
                     with open(os.path.join(folder, "out"), "rb") as stdout, \
                             open(os.path.join(folder, "err"), "rb") as stderr:
-                        stdin.write(text)
+                        # A program that reads nothing may have exited before its input arrives.
+                        try:
+                            stdin.write(text)
+                        except BrokenPipeError:
+                            pass
                         stdin.close()
                         results.append((stdout.read(), stderr.read(), int(server.stdout.readline())))
         return results
