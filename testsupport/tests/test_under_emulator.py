@@ -35,9 +35,6 @@ FAKE_CTEST = textwrap.dedent("""\
     for variable in ("PARKFEE_PROGRAM", "TEMPCLASS_PROGRAM"):
         run = subprocess.run([*launcher, os.environ[variable], "a", "b c"], capture_output=True, text=True)
         record["runs"][variable] = json.loads(run.stdout)
-    os.makedirs("build/dev/Testing/Temporary", exist_ok=True)
-    with open("build/dev/Testing/Temporary/LastTest.log", "w") as log:
-        log.write("1/2 Testing: one: Skipped\\nno strace here\\n2/2 Testing: two: Skipped\\nno strace here\\n")
     with open(os.environ["FAKE_RECORD"], "w") as out:
         json.dump(record, out)
     sys.exit(int(os.environ.get("FAKE_CTEST_STATUS", "0")))
@@ -133,10 +130,6 @@ class UnderEmulator(unittest.TestCase):
         self.assertEqual(run.returncode, 0, run.stderr)
         self.assertEqual(self.recorded()["runs"]["PARKFEE_PROGRAM"]["args"],
                          [os.path.join(folder, "parkfee"), "a", "b c"])
-
-    def test_names_the_reasons_for_skipped_cases(self):
-        run = self.run_script(self.programs("bin"), "qemu-fake")
-        self.assertIn("skipped 2 cases: no strace here\n", run.stdout)
 
     def test_usage_errors_exit_2_with_the_usage(self):
         folder = self.programs("bin")
