@@ -29,8 +29,10 @@ namespace testsupport {
 // start the suite with. The constructors are implicit, so that a table gives its inputs as text.
 class Bytes {
  public:
+  // cppcheck-suppress noExplicitConstructor
   Bytes(std::string text) : before_(std::move(text)) {}  // NOLINT(google-explicit-constructor)
-  Bytes(const char* text) : before_(text) {}             // NOLINT(google-explicit-constructor)
+  // cppcheck-suppress noExplicitConstructor
+  Bytes(const char* text) : before_(text) {}  // NOLINT(google-explicit-constructor)
 
   [[nodiscard]] std::string text() const { return before_ + std::string(count_, byte_) + after_; }
 

@@ -644,6 +644,18 @@ Fd open_writer(const std::string& path, int answers_fd, pid_t pid, const std::st
   }
 }
 
+// Adds to `answer` what the server `name` has answered so far on `answers`.
+void read_answer(int answers, std::string& answer, const std::string& name) {
+  std::array<char, 16> buffer{};
+  const ssize_t n = ::read(answers, buffer.data(), buffer.size());
+  if (n == 0) {
+    throw std::runtime_error(name + " ended before it answered");
+  }
+  if (n > 0) {
+    answer.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+}
+
 // The exit status in a server's whole answer, `answer`: digits, then a newline.
 int status_in(const std::string& answer, const std::string& name) {
   const std::string digits = answer.substr(0, answer.size() - 1);
@@ -743,14 +755,7 @@ Result Server::run(std::string_view input, const std::vector<std::string>& args)
       drain(err, result.err);
     }
     if (fds[3].revents != 0) {
-      std::array<char, 16> buffer{};
-      const ssize_t n = ::read(answers_, buffer.data(), buffer.size());
-      if (n == 0) {
-        throw std::runtime_error(name_ + " ended before it answered");
-      }
-      if (n > 0) {
-        answer.append(buffer.data(), static_cast<std::size_t>(n));
-      }
+      read_answer(answers_, answer, name_);
     }
   }
   // The program has exited: what it did not read is lost, as from a pipe, and what it wrote is all
