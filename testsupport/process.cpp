@@ -421,7 +421,8 @@ int wait_for(pid_t pid) {
 [[noreturn]] void hung(pid_t pid, const std::string& name) {
   ::kill(pid, SIGKILL);
   (void)wait_for(pid);
-  throw std::runtime_error(name + " did not exit within " + std::to_string(run_timeout()) + " s, and was killed");
+  throw std::runtime_error(name + " did not exit within " + std::to_string(run_timeout()) +
+                           " s, and was killed (TEST_PROGRAM_TIMEOUT gives a run more seconds)");
 }
 
 // The status of `pid`, which has closed its standard output and error, once it exits; no later
