@@ -417,17 +417,17 @@ int wait_for(pid_t pid) {
   return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
 }
 
-// Ends `pid`, a run of `name` that has outlived its time, and fails the run, saying so.
-[[noreturn]] void hung(pid_t pid, const std::string& name) {
+// Ends `pid`, a run of `name` that has outlived its `seconds`, and fails the run, saying so.
+[[noreturn]] void hung(pid_t pid, const std::string& name, int seconds = run_timeout()) {
   ::kill(pid, SIGKILL);
   (void)wait_for(pid);
-  throw std::runtime_error(name + " did not exit within " + std::to_string(run_timeout()) +
+  throw std::runtime_error(name + " did not exit within " + std::to_string(seconds) +
                            " s, and was killed (TEST_PROGRAM_TIMEOUT gives a run more seconds)");
 }
 
 // The status of `pid`, which has closed its standard output and error, once it exits; no later
-// than `by`.
-int wait_for(pid_t pid, Clock::time_point by, const std::string& name) {
+// than `by`, `seconds` after its start.
+int wait_for(pid_t pid, Clock::time_point by, const std::string& name, int seconds = run_timeout()) {
   for (;;) {
     int wstatus = 0;
     const pid_t done = ::waitpid(pid, &wstatus, WNOHANG);
@@ -439,7 +439,7 @@ int wait_for(pid_t pid, Clock::time_point by, const std::string& name) {
     }
     const int ms = left(by);
     if (ms == 0) {
-      hung(pid, name);
+      hung(pid, name, seconds);
     }
     (void)::poll(nullptr, 0, std::min(ms, 10));
   }
@@ -553,7 +553,8 @@ int run_timeout() {
 
 Result run(const Command& command, std::string_view input, const Options& options) {
   ignore_sigpipe();
-  const Clock::time_point by = deadline();
+  const int seconds = options.timeout > 0 ? options.timeout : run_timeout();
+  const Clock::time_point by = Clock::now() + std::chrono::seconds(seconds);
   Stdin in = open_stdin(options, input);
   Stdout out = open_stdout(options);
   Pipe err;
@@ -583,7 +584,7 @@ Result run(const Command& command, std::string_view input, const Options& option
     std::array<pollfd, 3> fds{{{in.feed.get(), POLLOUT, 0}, {out.read.get(), POLLIN, 0}, {err.read.get(), POLLIN, 0}}};
     const int ms = left(by);
     if (ms == 0) {
-      hung(pid, joined(command));
+      hung(pid, joined(command), seconds);
     }
     if (::poll(fds.data(), fds.size(), ms) < 0) {
       if (errno == EINTR) {
@@ -601,7 +602,7 @@ Result run(const Command& command, std::string_view input, const Options& option
       drain(err.read, result.err);
     }
   }
-  result.status = wait_for(pid, by, joined(command));
+  result.status = wait_for(pid, by, joined(command), seconds);
   if (tight.get() >= 0) {
     result.out = read_rest(tight).substr(out.filler);
   }

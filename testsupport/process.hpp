@@ -42,6 +42,8 @@ struct Options {
   std::string output_file{};
   std::string input_file{};
   std::size_t room = 0;
+  // Seconds the run may take, where not run_timeout(): more for an input of megabytes.
+  int timeout = 0;
 };
 // NOLINTEND(readability-redundant-member-init)
 
