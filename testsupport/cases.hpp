@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "faults.hpp"
@@ -23,9 +24,46 @@
 
 namespace testsupport {
 
+// A case's input: its bytes, or bytes around a run of one byte repeated (repeated()), which are made
+// only when the case runs, so that a table with inputs of megabytes costs nothing to list or to
+// start the suite with. The constructors are implicit, so that a table gives its inputs as text.
+class Bytes {
+ public:
+  // cppcheck-suppress noExplicitConstructor
+  Bytes(std::string text) : before_(std::move(text)) {}  // NOLINT(google-explicit-constructor)
+  // cppcheck-suppress noExplicitConstructor
+  Bytes(const char* text) : before_(text) {}  // NOLINT(google-explicit-constructor)
+
+  [[nodiscard]] std::string text() const { return before_ + std::string(count_, byte_) + after_; }
+
+  friend Bytes operator+(Bytes bytes, std::string_view tail) {
+    (bytes.count_ == 0 ? bytes.before_ : bytes.after_) += tail;
+    return bytes;
+  }
+  friend Bytes operator+(std::string_view head, Bytes bytes) {
+    bytes.before_.insert(0, head);
+    return bytes;
+  }
+  friend Bytes repeated(std::size_t count, char byte);
+
+ private:
+  std::string before_;
+  std::size_t count_ = 0;
+  char byte_ = '\0';
+  std::string after_;
+};
+
+// `count` bytes `byte`, made when the case runs.
+inline Bytes repeated(std::size_t count, char byte) {
+  Bytes bytes("");
+  bytes.count_ = count;
+  bytes.byte_ = byte;
+  return bytes;
+}
+
 struct Case {
   const char* name;
-  std::string input;
+  Bytes input;
   Result expected;
 };
 
@@ -59,14 +97,14 @@ inline std::string unread_input_lost_by_program() {
 
 // Runs `c`, its standard input of the kind `input`, and expects what the case says a user sees. A
 // case that this system cannot stage, or whose unread input its C library loses, is skipped.
-inline void check(const std::string& program, const Case& c, Input input = Input::pipe) {
+inline void check(const Command& program, const Case& c, Input input = Input::pipe) {
   if (const std::string why = cannot_stage(input); !why.empty()) {
     GTEST_SKIP() << why;
   }
   if (const std::string why = unread_input_lost_by_program(); !why.empty() && !c.expected.unread.empty()) {
     GTEST_SKIP() << why;
   }
-  EXPECT_EQ(run(program, c.input, {.input = input}), c.expected);
+  EXPECT_EQ(run(program, c.input.text(), {.input = input}), c.expected);
 }
 
 // A run whose one failing system call is `call` (see faults.hpp).
@@ -87,7 +125,7 @@ inline Result written_yet_refused(std::string_view out, Result refusal) {
   return refusal;
 }
 
-inline void check(const std::string& program, const Fault& f) {
+inline void check(const Command& program, const Fault& f) {
   if (const std::string why = cannot_inject(f.call); !why.empty()) {
     GTEST_SKIP() << why;
   }
@@ -106,7 +144,7 @@ inline std::string room_name(const testing::TestParamInfo<std::tuple<Case, Room>
 // Runs `c`, a case that answers, with standard output a non-blocking pipe that has `room` for its
 // answer. An answer that does not fit must leave nothing of itself on the pipe, only `refusal`;
 // with room enough it arrives whole.
-inline void check_tight(const std::string& program, const Case& c, Room room, const Result& refusal) {
+inline void check_tight(const Command& program, const Case& c, Room room, const Result& refusal) {
   if (program_system() == System::windows) {
     GTEST_SKIP() << "Windows has no non-blocking pipes: under wine a write to a full one waits for room";
   }
@@ -116,7 +154,7 @@ inline void check_tight(const std::string& program, const Case& c, Room room, co
   const std::size_t size = c.expected.out.size();
   const std::array<std::size_t, 4> bytes{0, 1, size - 1, size};
   const std::size_t fits = bytes.at(static_cast<std::size_t>(room));
-  EXPECT_EQ(run(program, c.input, {.output = Output::tight_pipe, .room = fits}),
+  EXPECT_EQ(run(program, c.input.text(), {.output = Output::tight_pipe, .room = fits}),
             room == Room::enough ? c.expected : refusal)
       << "with room for " << fits << " bytes";
 }

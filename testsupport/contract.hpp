@@ -28,7 +28,7 @@ namespace testsupport {
 // program does, exactly that: `expected_for` gives it, written from the program's manual page, or
 // nothing when the input's shape leaves it open.
 struct Contract {
-  std::string program;
+  Command program;
   std::function<bool(std::string_view)> is_answer;
   std::vector<std::string> refusals;
   std::function<std::optional<Result>(const RandomInput&)> expected_for;
@@ -59,12 +59,18 @@ inline std::size_t inputs_to_run() {
 
 // Runs one shard of random inputs, stopping at the first that breaks the contract; the failure
 // names the TEST_SEED that replays it as the first input of shard 0.
+// Where TEST_PROGRAM_SERVER names a server, one process of it runs the whole shard, each input in
+// a fresh instance of the program (see Server in process.hpp).
 inline void check_random_shard(const Contract& contract, std::size_t shard) {
   const std::size_t inputs = inputs_to_run();
+  std::optional<Server> server;
+  if (const Command words = program_server(); !words.empty()) {
+    server.emplace(words, contract.program.back());
+  }
   for (std::size_t i = 0; i < inputs && !testing::Test::HasFailure(); ++i) {
     const std::uint64_t seed = base_seed() + shard * inputs_per_shard + i;
     const RandomInput input = random_input(seed);
-    const Result result = run(contract.program, input.text);
+    const Result result = server ? server->run(input.text) : run(contract.program, input.text);
     if (const std::optional<Result> expected = contract.expected_for(input)) {
       EXPECT_EQ(result, *expected) << "TEST_SEED=" << seed << " input " << visible(input.text);
     } else {

@@ -55,7 +55,7 @@ std::string cannot_inject(Call call) {
   return answer;
 }
 
-Result run_failing(Call call, const std::string& program, std::string_view input) {
+Result run_failing(Call call, const Command& program, std::string_view input) {
   const TempName in;
   const TempName out;
   // musl reads and writes a stream with readv and writev where glibc uses read and write.
@@ -72,7 +72,8 @@ Result run_failing(Call call, const std::string& program, std::string_view input
                                 "-P",  call == Call::read ? in.path() : out.path(),
                                 "-e",  "trace=" + name,
                                 "-e",  "inject=" + name + ":error=EIO",
-                                "--",  program};
+                                "--"};
+  args.insert(args.end(), program.begin(), program.end());
   Result result = run(
       "strace", input,
       {.args = args, .output = Output::file, .input = Input::file, .output_file = out.path(), .input_file = in.path()});

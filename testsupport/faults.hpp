@@ -22,10 +22,10 @@ enum class Call { read, write, close };
 // qemu-user and Node's WASI do; wine does for reads and writes, not for a close.
 std::string cannot_inject(Call call);
 
-// Runs `program` under strace, its standard input a file holding `input` and its standard output a
-// file, and fails with EIO every `call` on the file that the call concerns: standard input's for a
+// Runs `program` (its command: see process.hpp) under strace, its standard input a file holding `input` and its
+// standard output a file, and fails with EIO every `call` on the file that the call concerns: standard input's for a
 // read (read or readv), standard output's for a write (write or writev) or a close. The result is
 // the program's, as run() gives it, with `out` what the output file holds afterwards.
-Result run_failing(Call call, const std::string& program, std::string_view input);
+Result run_failing(Call call, const Command& program, std::string_view input);
 
 }  // namespace testsupport

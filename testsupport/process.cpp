@@ -12,16 +12,20 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <ostream>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 
@@ -46,6 +50,7 @@ class Fd {
   }
   ~Fd() { reset(); }
   [[nodiscard]] int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
   void reset() {
     if (fd_ >= 0) {
       ::close(fd_);
@@ -316,12 +321,38 @@ void give(posix_spawn_file_actions_t* actions, const Fd& fd, int target) {
   }
 }
 
-// Sets up the child's three standard streams and starts it.
-pid_t spawn(const std::string& program, const Options& options, const Stdin& in, const Stdout& out, const Fd& err) {
+std::string joined(const Command& words) {
+  std::string text;
+  for (const std::string& word : words) {
+    text += (text.empty() ? "" : " ") + word;
+  }
+  return text;
+}
+
+// One line of TEST_STARTS_FILE (see run in process.hpp), when it names a file.
+void count_start(std::string_view kind, const Command& words) {
+  const char* file = std::getenv("TEST_STARTS_FILE");
+  if (file == nullptr || *file == '\0') {
+    return;
+  }
+  std::string line = std::string(kind) + " " + joined(words);
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  line += '\n';
+  const Fd starts(::open(file, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  if (starts.get() < 0 || ::write(starts.get(), line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+    fail("TEST_STARTS_FILE");
+  }
+}
+
+// Starts `command` with `args`, its standard input, output and error each a descriptor of the
+// test's (closed in the child where that one is not open), or the test's own stream (nullptr).
+pid_t spawn(const Command& command, const std::vector<std::string>& args, const std::array<const Fd*, 3>& streams) {
   SpawnSetup setup;
-  give(&setup.actions_, in.child, STDIN_FILENO);
-  give(&setup.actions_, out.child, STDOUT_FILENO);
-  give(&setup.actions_, err, STDERR_FILENO);
+  for (int target = 0; target < 3; ++target) {
+    if (const Fd* fd = streams.at(static_cast<std::size_t>(target)); fd != nullptr) {
+      give(&setup.actions_, *fd, target);
+    }
+  }
 
   sigset_t defaults;
   sigemptyset(&defaults);
@@ -329,15 +360,17 @@ pid_t spawn(const std::string& program, const Options& options, const Stdin& in,
   check(::posix_spawnattr_setsigdefault(&setup.attr_, &defaults), "setsigdefault");
   check(::posix_spawnattr_setflags(&setup.attr_, POSIX_SPAWN_SETSIGDEF), "setflags");
 
-  std::vector<std::string> words{program};
-  words.insert(words.end(), options.args.begin(), options.args.end());
+  std::vector<std::string> words = command;
+  words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv(words.size() + 1, nullptr);
   // w.data() must give a char*, which a const w's does not.
   // cppcheck-suppress constParameterReference
   std::transform(words.begin(), words.end(), argv.begin(), [](std::string& w) { return w.data(); });
 
+  count_start("start", command);
   pid_t pid = 0;
-  check(::posix_spawnp(&pid, program.c_str(), &setup.actions_, &setup.attr_, argv.data(), environ), program.c_str());
+  check(::posix_spawnp(&pid, command.at(0).c_str(), &setup.actions_, &setup.attr_, argv.data(), environ),
+        command.at(0).c_str());
   return pid;
 }
 
@@ -347,7 +380,7 @@ void drain(Fd& from, std::string& to) {
   const ssize_t n = ::read(from.get(), buffer.data(), buffer.size());
   if (n > 0) {
     to.append(buffer.data(), static_cast<std::size_t>(n));
-  } else if (n == 0 || errno != EINTR) {
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     from.reset();
   }
 }
@@ -364,6 +397,16 @@ void feed(Fd& to, std::string_view input, std::size_t& sent) {
   }
 }
 
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point deadline() { return Clock::now() + std::chrono::seconds(run_timeout()); }
+
+// The milliseconds left until `deadline`, for poll: 0 once it has passed.
+int left(Clock::time_point deadline) {
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return static_cast<int>(std::clamp<decltype(ms)>(ms, 0, 60'000));
+}
+
 int wait_for(pid_t pid) {
   int wstatus = 0;
   while (::waitpid(pid, &wstatus, 0) < 0) {
@@ -372,6 +415,34 @@ int wait_for(pid_t pid) {
     }
   }
   return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+// Ends `pid`, a run of `name` that has outlived its `seconds`, and fails the run, saying so.
+[[noreturn]] void hung(pid_t pid, const std::string& name, int seconds = run_timeout()) {
+  ::kill(pid, SIGKILL);
+  (void)wait_for(pid);
+  throw std::runtime_error(name + " did not exit within " + std::to_string(seconds) +
+                           " s, and was killed (TEST_PROGRAM_TIMEOUT gives a run more seconds)");
+}
+
+// The status of `pid`, which has closed its standard output and error, once it exits; no later
+// than `by`, `seconds` after its start.
+int wait_for(pid_t pid, Clock::time_point by, const std::string& name, int seconds = run_timeout()) {
+  for (;;) {
+    int wstatus = 0;
+    const pid_t done = ::waitpid(pid, &wstatus, WNOHANG);
+    if (done == pid) {
+      return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    }
+    if (done < 0 && errno != EINTR) {
+      fail("waitpid");
+    }
+    const int ms = left(by);
+    if (ms == 0) {
+      hung(pid, name, seconds);
+    }
+    (void)::poll(nullptr, 0, std::min(ms, 10));
+  }
 }
 
 // A socket closed with data its owner never read: does its peer's next read fail?
@@ -471,13 +542,24 @@ TempName::TempName() : path_(temp_template()) {
 
 TempName::~TempName() { ::unlink(path_.c_str()); }
 
-Result run(const std::string& program, std::string_view input, const Options& options) {
+int run_timeout() {
+  static const int seconds = [] {
+    const char* text = std::getenv("TEST_PROGRAM_TIMEOUT");
+    const long n = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
+    return n >= 1 && n <= 86'400 ? static_cast<int>(n) : 60;
+  }();
+  return seconds;
+}
+
+Result run(const Command& command, std::string_view input, const Options& options) {
   ignore_sigpipe();
+  const int seconds = options.timeout > 0 ? options.timeout : run_timeout();
+  const Clock::time_point by = Clock::now() + std::chrono::seconds(seconds);
   Stdin in = open_stdin(options, input);
   Stdout out = open_stdout(options);
   Pipe err;
   open_pipe(err);
-  const pid_t pid = spawn(program, options, in, out, err.write);
+  const pid_t pid = spawn(command, options.args, {&in.child, &out.child, &err.write});
   out.child.reset();
   err.write.reset();
   // The file's offset, shared with the child, is kept to read what the child left.
@@ -500,7 +582,11 @@ Result run(const std::string& program, std::string_view input, const Options& op
   std::size_t sent = 0;
   while (in.feed.get() >= 0 || out.read.get() >= 0 || err.read.get() >= 0) {
     std::array<pollfd, 3> fds{{{in.feed.get(), POLLOUT, 0}, {out.read.get(), POLLIN, 0}, {err.read.get(), POLLIN, 0}}};
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
+    const int ms = left(by);
+    if (ms == 0) {
+      hung(pid, joined(command), seconds);
+    }
+    if (::poll(fds.data(), fds.size(), ms) < 0) {
       if (errno == EINTR) {
         continue;
       }
@@ -516,7 +602,7 @@ Result run(const std::string& program, std::string_view input, const Options& op
       drain(err.read, result.err);
     }
   }
-  result.status = wait_for(pid);
+  result.status = wait_for(pid, by, joined(command), seconds);
   if (tight.get() >= 0) {
     result.out = read_rest(tight).substr(out.filler);
   }
@@ -527,6 +613,161 @@ Result run(const std::string& program, std::string_view input, const Options& op
   if (options.input == Input::file) {
     result.unread = read_rest(in.child);
   }
+  return result;
+}
+
+namespace {
+
+// One end of a FIFO, opened without waiting for the other.
+Fd open_fifo(const std::string& path, int flags) {
+  return keep_from_children(::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC), path.c_str());
+}
+
+// The writing end of the FIFO `path`, once the server `pid`, which answers on `answers`, has it
+// open for reading; no later than `by`.
+Fd open_writer(const std::string& path, int answers_fd, pid_t pid, const std::string& name, Clock::time_point by) {
+  for (;;) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      return keep_from_children(fd, path.c_str());
+    }
+    if (errno != ENXIO && errno != EINTR) {
+      fail(path.c_str());
+    }
+    pollfd answers{answers_fd, POLLIN, 0};
+    if (::poll(&answers, 1, 0) > 0) {
+      throw std::runtime_error(name + " ended, or answered, before it opened the run's input");
+    }
+    if (left(by) == 0) {
+      hung(pid, name);
+    }
+    const timespec pause{0, 50'000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
+// Adds to `answer` what the server `name` has answered so far on `answers`.
+void read_answer(int answers, std::string& answer, const std::string& name) {
+  std::array<char, 16> buffer{};
+  const ssize_t n = ::read(answers, buffer.data(), buffer.size());
+  if (n == 0) {
+    throw std::runtime_error(name + " ended before it answered");
+  }
+  if (n > 0) {
+    answer.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+}
+
+// The exit status in a server's whole answer, `answer`: digits, then a newline.
+int status_in(const std::string& answer, const std::string& name) {
+  const std::string digits = answer.substr(0, answer.size() - 1);
+  if (digits.empty() || digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos ||
+      std::stoi(digits) > 255) {
+    throw std::runtime_error(name + " answered " + visible(answer) + ", not an exit status");
+  }
+  return std::stoi(digits);
+}
+
+}  // namespace
+
+Server::Server(const Command& server, const std::string& program)
+    : name_(joined(server) + " " + program), program_(program), folder_(temp_template()) {
+  ignore_sigpipe();
+  if (::mkdtemp(folder_.data()) == nullptr) {
+    fail("temporary folder");
+  }
+  for (const char* stream : {"/in", "/out", "/err"}) {
+    if (::mkfifo((folder_ + stream).c_str(), 0600) != 0) {
+      fail("mkfifo");
+    }
+  }
+  Pipe requests;
+  open_pipe(requests);
+  Pipe answers;
+  open_pipe(answers);
+  Command words = server;
+  words.push_back(folder_);
+  words.push_back(program);
+  pid_ = spawn(words, {}, {&requests.read, &answers.write, nullptr});
+  requests_ = requests.write.release();
+  answers_ = answers.read.release();
+}
+
+Server::~Server() {
+  // The end of its requests ends the server.
+  ::close(requests_);
+  try {
+    (void)wait_for(pid_, deadline(), name_);
+  } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch): it was killed, which is all that is left to do
+  }
+  ::close(answers_);
+  for (const char* stream : {"/in", "/out", "/err"}) {
+    ::unlink((folder_ + stream).c_str());
+  }
+  ::rmdir(folder_.c_str());
+}
+
+Result Server::run(std::string_view input, const std::vector<std::string>& args) {
+  const Clock::time_point by = deadline();
+  count_start("serve", {program_});
+  // Both ends of the output's and the error's FIFOs are held here until the server has answered:
+  // its opens for writing then find a reader and never wait, and their ends are seen only once the
+  // server has closed them.
+  Fd out = open_fifo(folder_ + "/out", O_RDONLY);
+  Fd out_held = open_fifo(folder_ + "/out", O_WRONLY);
+  Fd err = open_fifo(folder_ + "/err", O_RDONLY);
+  Fd err_held = open_fifo(folder_ + "/err", O_WRONLY);
+
+  std::string request = std::to_string(args.size()) + '\0';
+  for (const std::string& arg : args) {
+    request += arg + '\0';
+  }
+  if (::write(requests_, request.data(), request.size()) != static_cast<ssize_t>(request.size())) {
+    throw std::runtime_error(name_ + " takes no more requests: it has ended");
+  }
+  // The input's FIFO opens for writing once the server has it open for reading, as a pipe's end
+  // would be; its end is then the end of the input.
+  Fd in = open_writer(folder_ + "/in", answers_, pid_, name_, by);
+  if (input.empty()) {
+    in.reset();
+  }
+  Result result;
+  std::string answer;
+  std::size_t sent = 0;
+  while (answer.empty() || answer.back() != '\n') {
+    std::array<pollfd, 4> fds{
+        {{in.get(), POLLOUT, 0}, {out.get(), POLLIN, 0}, {err.get(), POLLIN, 0}, {answers_, POLLIN, 0}}};
+    const int ms = left(by);
+    if (ms == 0) {
+      hung(pid_, name_);
+    }
+    if (::poll(fds.data(), fds.size(), ms) < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      fail("poll");
+    }
+    if (fds[0].revents != 0) {
+      feed(in, input, sent);
+    }
+    if (fds[1].revents != 0) {
+      drain(out, result.out);
+    }
+    if (fds[2].revents != 0) {
+      drain(err, result.err);
+    }
+    if (fds[3].revents != 0) {
+      read_answer(answers_, answer, name_);
+    }
+  }
+  // The program has exited: what it did not read is lost, as from a pipe, and what it wrote is all
+  // there is to read.
+  in.reset();
+  out_held.reset();
+  err_held.reset();
+  result.out += read_rest(out);
+  result.err += read_rest(err);
+  result.status = status_in(answer, name_);
   return result;
 }
 

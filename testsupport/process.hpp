@@ -5,6 +5,8 @@
 // Runs a program as its own process, the way a user's shell would, and collects what it shows.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <iosfwd>
 #include <string>
@@ -40,6 +42,8 @@ struct Options {
   std::string output_file{};
   std::string input_file{};
   std::size_t room = 0;
+  // Seconds the run may take, where not run_timeout(): more for an input of megabytes.
+  int timeout = 0;
 };
 // NOLINTEND(readability-redundant-member-init)
 
@@ -54,11 +58,53 @@ struct Result {
   friend bool operator==(const Result&, const Result&) = default;
 };
 
-// Starts `program` (a path, or a name looked up in PATH) and feeds `input` to its standard input
-// while draining its standard output and error, so that inputs and outputs of any size neither
-// deadlock nor block. Input that the program leaves unread is dropped when it exits, but from a
-// file (Input::file), where the run reports it.
-Result run(const std::string& program, std::string_view input, const Options& options = {});
+// The words that start a program, before the arguments of a run: its path (or a name looked up in
+// PATH) alone, or an emulator's command line and then the program's path, always the last word.
+using Command = std::vector<std::string>;
+
+// Starts `command` and feeds `input` to its standard input while draining its standard output and
+// error, so that inputs and outputs of any size neither deadlock nor block. Input that the program
+// leaves unread is dropped when it exits, but from a file (Input::file), where the run reports it.
+// A program that has not exited within run_timeout() is killed, and the run throws, saying so.
+//
+// Every start is counted where TEST_STARTS_FILE names a file: it gets one line per start, "start"
+// and the words of the command, or, for a run that a Server made, "serve" and the program's path,
+// each line appended by a single write to the file opened for appending, so that the lines of
+// tests that run at the same time never mix.
+Result run(const Command& command, std::string_view input, const Options& options = {});
+inline Result run(const std::string& program, std::string_view input, const Options& options = {}) {
+  return run(Command{program}, input, options);
+}
+
+// How long a run may take: TEST_PROGRAM_TIMEOUT seconds when it names a whole number of them, else 60,
+// room enough for a start under qemu or wine on a busy machine; a hung program then fails its test
+// within a minute instead of holding the whole run.
+int run_timeout();
+
+// One process that runs many cases of a program, each as if it were a start of its own: `server`
+// (a command such as `node wasi-serve.mjs`) is started once, with a folder and the program's path
+// as its arguments, and takes one request per run on its standard input: the count of the run's
+// arguments, then each argument, every one ended by a NUL byte. It runs the program afresh on the
+// three FIFOs in that folder, `in`, `out` and `err`, as its standard streams, closes them, and
+// answers on its standard output with the exit status and a newline. Each run is then what run()
+// gives with pipes; a server that ends, answers anything else, or has not answered within
+// run_timeout() fails the run at once (it throws), and is killed.
+class Server {
+ public:
+  Server(const Command& server, const std::string& program);
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+  ~Server();
+  Result run(std::string_view input, const std::vector<std::string>& args = {});
+
+ private:
+  std::string name_;
+  std::string program_;
+  std::string folder_;
+  int requests_ = -1;
+  int answers_ = -1;
+  pid_t pid_ = -1;
+};
 
 // Why this system cannot stage `kind` as described above, or empty when it can. Each is asked of
 // the system once, the first time a test needs it:

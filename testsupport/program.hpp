@@ -8,12 +8,21 @@
 #include <string>
 #include <string_view>
 
+#include "process.hpp"
+
 namespace testsupport {
 
 // The program named by the environment variable `variable` when it is set and not empty (a path, or
-// a name looked up in PATH), else `built`. Every failing test then says which program it ran, since
-// a suite may be run against an installed, packaged or cross-built program.
-std::string program_under_test(const char* variable, const char* built);
+// a name looked up in PATH), else `built`, as the command that starts it: the words of
+// TEST_PROGRAM_LAUNCHER first, where they name an emulator (set by testsupport/under-emulator, one
+// word per line), then the program. Every failing test then says which program it ran, since a
+// suite may be run against an installed, packaged or cross-built program.
+Command program_under_test(const char* variable, const char* built);
+
+// The command that serves many runs of a program under test in one process (see Server in
+// process.hpp), as TEST_PROGRAM_SERVER names it, one word per line; empty where each run is a
+// start of its own.
+Command program_server();
 
 // The system that the programs under test are built for, as TEST_PROGRAM_SYSTEM says (set by
 // testsupport/under-emulator), else a POSIX one:

@@ -5,8 +5,8 @@
 // The standard streams failing under a program, tested alike for every program: its output full,
 // closed, without a reader or with room for part of the answer; each call on the streams failing;
 // its input breaking part-way, a regular file, or closed; and arguments it must ignore. The tests
-// are in stream_faults.cpp, which add_program_tests builds into each program's test program; each
-// program's test file gives only its rows, with INSTANTIATE_TEST_SUITE_P:
+// are in stream_faults.cpp, built once and linked into each program's test program by
+// add_program_tests; each program's test file gives only its rows, with INSTANTIATE_TEST_SUITE_P:
 //
 //   FailingOutput  an input per shape of answer
 //   FailingCall    a Fault per call, with what the user sees when it fails

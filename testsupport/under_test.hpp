@@ -3,9 +3,10 @@
 // SPDX-License-Identifier: MIT
 
 // The program that a test program's suites run, for every source file of that test program.
-// add_program_tests (testsupport/CMakeLists.txt) names it to the compiler: PROGRAM_NAME, the name
-// that begins its messages, PROGRAM_VARIABLE, the variable that may name another build of it, and
-// PROGRAM_BUILT, the one built beside the suites.
+// add_program_tests (testsupport/CMakeLists.txt) builds under_test.cpp into each test program, and
+// names to it alone PROGRAM_NAME, the name that begins the program's messages, PROGRAM_VARIABLE,
+// the variable that may name another build of it, and PROGRAM_BUILT, the one built beside the
+// suites; the rest of the test support is built once for every program.
 #pragma once
 
 #include <string>
@@ -17,12 +18,14 @@
 
 namespace testsupport::under_test {
 
-inline const std::string name = PROGRAM_NAME;
-inline const std::string program = program_under_test(PROGRAM_VARIABLE, PROGRAM_BUILT);
+const std::string& name();
+// The command that starts it (program_under_test), made the first time it is asked for, so that
+// tables made before main may hold it.
+const Command& program();
 
 // What a user sees when the program answers `out`, or refuses the input for `why`.
 inline Result answer(std::string_view out) { return printed(out); }
-inline Result refusal(std::string_view why) { return refused(name, why); }
+inline Result refusal(std::string_view why) { return refused(name(), why); }
 
 // What a user sees when the answer cannot be written.
 inline Result not_written() { return refusal("erro ao escrever na saida padrao"); }

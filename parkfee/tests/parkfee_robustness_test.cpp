@@ -20,7 +20,7 @@
 
 namespace {
 
-const std::string& program = testsupport::under_test::program;
+const testsupport::Command& program = testsupport::under_test::program();
 
 // The answer by the manual page, where the input begins with two known integers: only the second,
 // the parking value, decides.
@@ -48,19 +48,21 @@ INSTANTIATE_TEST_SUITE_P(Shards, RandomInput, testing::Range<std::size_t>(0, tes
 
 // Tens of megabytes before a number are read through, in constant memory, to the right answer.
 constexpr std::size_t huge = std::size_t{32} << 20;
+// Through an emulator on a busy machine they take far longer than an answer to a line.
+const testsupport::Options huge_time{.timeout = 10 * testsupport::run_timeout()};
 
 TEST(HugeInput, WhiteSpaceBeforeANumber) {
   const std::string space = testsupport::mixed_space(huge);
-  EXPECT_EQ(testsupport::run(program, space + "1" + space + "4"), testsupport::printed("67"));
+  EXPECT_EQ(testsupport::run(program, space + "1" + space + "4", huge_time), testsupport::printed("67"));
 }
 
 TEST(HugeInput, LeadingZeros) {
-  EXPECT_EQ(testsupport::run(program, "1 -" + std::string(huge, '0') + "2147483648"),
+  EXPECT_EQ(testsupport::run(program, "1 -" + std::string(huge, '0') + "2147483648", huge_time),
             testsupport::printed("paga 3 euros"));
 }
 
 TEST(HugeInput, EndlessDigitsAreOutOfRange) {
-  EXPECT_EQ(testsupport::run(program, "1 " + std::string(huge, '7')),
+  EXPECT_EQ(testsupport::run(program, "1 " + std::string(huge, '7'), huge_time),
             testsupport::refused("parkfee", "estacionamento: fora do intervalo de 32 bits"));
 }
 

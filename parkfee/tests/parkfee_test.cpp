@@ -21,7 +21,7 @@ using namespace testsupport::under_test;
 
 class Parkfee : public testing::TestWithParam<Case> {};
 
-TEST_P(Parkfee, PrintsExactly) { check(program, GetParam()); }
+TEST_P(Parkfee, PrintsExactly) { check(program(), GetParam()); }
 
 const std::string paga = "paga 3 euros";
 
@@ -57,8 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"HexIsNotRead", "1 0x10", answer(paga)},
                     Case{"HoursRunIntoLetters", "7x 10", refusal("estacionamento: nao e um numero inteiro")},
                     Case{"RestOfInputIsNotRead", "1 48 garbage 4 \xff", answer("960")},
-                    Case{"MegabyteOfWhiteSpace", std::string(1 << 20, ' ') + "1 4", answer("67")},
-                    Case{"MegabyteOfZeros", "1 " + std::string(1 << 20, '0') + "3", answer("960")}),
+                    Case{"MegabyteOfWhiteSpace", repeated(1 << 20, ' ') + "1 4", answer("67")},
+                    Case{"MegabyteOfZeros", "1 " + repeated(1 << 20, '0') + "3", answer("960")}),
     case_name);
 
 INSTANTIATE_TEST_SUITE_P(

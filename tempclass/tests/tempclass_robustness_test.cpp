@@ -22,7 +22,7 @@
 
 namespace {
 
-const std::string& program = testsupport::under_test::program;
+const testsupport::Command& program = testsupport::under_test::program();
 
 // One of the grades, then media as "%d" writes it and a newline.
 bool is_grade_then_media(std::string_view out) {
@@ -77,25 +77,27 @@ INSTANTIATE_TEST_SUITE_P(Shards, RandomInput, testing::Range<std::size_t>(0, tes
 
 // Tens of megabytes of any one kind are read through, or past, in constant memory to the right answer.
 constexpr std::size_t huge = std::size_t{32} << 20;
+// Through an emulator on a busy machine they take far longer than an answer to a line.
+const testsupport::Options huge_time{.timeout = 10 * testsupport::run_timeout()};
 
 TEST(HugeInput, WhiteSpaceBeforeEveryValue) {
   const std::string space = testsupport::mixed_space(huge);
-  EXPECT_EQ(testsupport::run(program, space + "10" + space + "20" + space + "lisboa"),
+  EXPECT_EQ(testsupport::run(program, space + "10" + space + "20" + space + "lisboa", huge_time),
             testsupport::printed("classificacaob25\n"));
 }
 
 TEST(HugeInput, LeadingZeros) {
-  EXPECT_EQ(testsupport::run(program, "-" + std::string(huge, '0') + "7 " + std::string(huge, '0') + " x"),
+  EXPECT_EQ(testsupport::run(program, "-" + std::string(huge, '0') + "7 " + std::string(huge, '0') + " x", huge_time),
             testsupport::printed("classificacaod-3\n"));
 }
 
 TEST(HugeInput, CityWord) {
-  EXPECT_EQ(testsupport::run(program, "0 35 " + std::string(huge, 'c') + "\n"),
+  EXPECT_EQ(testsupport::run(program, "0 35 " + std::string(huge, 'c') + "\n", huge_time),
             testsupport::printed("classificacaoa+\n35\n"));
 }
 
 TEST(HugeInput, EndlessDigitsAreOutOfRange) {
-  EXPECT_EQ(testsupport::run(program, "0 " + std::string(huge, '9')),
+  EXPECT_EQ(testsupport::run(program, "0 " + std::string(huge, '9'), huge_time),
             testsupport::refused("tempclass", "valormaximo: fora do intervalo de 32 bits"));
 }
 

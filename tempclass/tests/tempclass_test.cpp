@@ -22,7 +22,7 @@ using namespace testsupport::under_test;
 
 class Tempclass : public testing::TestWithParam<Case> {};
 
-TEST_P(Tempclass, PrintsExactly) { check(program, GetParam()); }
+TEST_P(Tempclass, PrintsExactly) { check(program(), GetParam()); }
 
 // With a minimum of 0, media is the maximum: every band edge is one input away.
 INSTANTIATE_TEST_SUITE_P(Bands, Tempclass,
@@ -82,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"WordOfFourteen", "10 20 abcdefghijklmn", answer("classificacaob25\n")},
                     Case{"WordOfFifteen", "10 20 abcdefghijklmno", answer("classificacaob25\n")},
                     Case{"WordOfThousands", "0 35 " + std::string(5000, 'w'), answer("classificacaoa+\n35\n")},
-                    Case{"MegabyteWord", "0 5 " + std::string(1 << 20, 'w') + " 9", answer("classificacaod5\n")},
-                    Case{"MegabyteOfZeros", std::string(1 << 20, '0') + "10 20 x", answer("classificacaob25\n")},
+                    Case{"MegabyteWord", "0 5 " + repeated(1 << 20, 'w') + " 9", answer("classificacaod5\n")},
+                    Case{"MegabyteOfZeros", repeated(1 << 20, '0') + "10 20 x", answer("classificacaob25\n")},
                     Case{"RestOfInputIsNotRead", "10 20 lisboa porto 99 \xff", answer("classificacaob25\n")},
                     Case{"NoNewlineAtEnd", "0 40 x", answer("classificacaoa+\n40\n")}),
     case_name);

@@ -16,6 +16,8 @@ import textwrap
 import unittest
 
 LINKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".ci", "links")
+# Not the repository whose hook may be running these tests, which git's own variables name.
+ENV = {name: value for name, value in os.environ.items() if not name.startswith("GIT_")}
 
 GUIDE = textwrap.dedent("""\
     # The guide
@@ -42,10 +44,10 @@ class Links(unittest.TestCase):
             os.makedirs(os.path.join(tree, os.path.dirname(path)), exist_ok=True)
             with open(os.path.join(tree, path), "w", encoding="utf-8") as out:
                 out.write(text)
-        subprocess.run(["git", "init", "-q", tree], check=True)
-        subprocess.run(["git", "-C", tree, "add", "."], check=True)
+        subprocess.run(["git", "init", "-q", tree], check=True, env=ENV)
+        subprocess.run(["git", "-C", tree, "add", "."], check=True, env=ENV)
         return subprocess.run([sys.executable, LINKS, tree], capture_output=True, text=True, timeout=60,
-                              check=False)
+                              check=False, env=ENV)
 
     def test_valid_links_pass(self):
         run = self.check({
@@ -93,7 +95,7 @@ class Links(unittest.TestCase):
         folder = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, folder)
         run = subprocess.run([sys.executable, LINKS, folder], capture_output=True, text=True, timeout=60,
-                             check=False, env={**os.environ, "GIT_CEILING_DIRECTORIES": os.path.dirname(folder)})
+                             check=False, env={**ENV, "GIT_CEILING_DIRECTORIES": os.path.dirname(folder)})
         self.assertEqual(run.returncode, 2)
         self.assertEqual(run.stderr.count("\n"), 1, run.stderr)
         self.assertIn(f"{folder} is not a git work tree", run.stderr)

@@ -5,8 +5,8 @@
 # SPDX-License-Identifier: MIT
 
 """testsupport/under-emulator, run in a copy of its tree beside a stand-in dev build, with a fake
-ctest and fake emulators on PATH: the fake ctest starts the program wrappers that under-emulator
-made, as the suites would, and the fake emulators report how they were started."""
+ctest and fake emulators on PATH: the fake ctest starts each program through the launcher that
+under-emulator names, as the suites would, and the fake emulators report how they were started."""
 
 import json
 import os
@@ -19,20 +19,22 @@ import unittest
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "under-emulator")
 
-# Starts each wrapper with two arguments, one holding a space, and records what the suites would
-# see: ctest's own arguments, the variables the suites read, and what each started program said.
+# Starts each program as the suites do, the launcher's words (one per line) and then the program,
+# with two arguments, one holding a space, and records what the suites would see: ctest's own
+# arguments, the variables the suites read, and what each started program said.
 FAKE_CTEST = textwrap.dedent("""\
     #!{python}
-    import json, os, subprocess, sys
+    import json, os, stat, subprocess, sys
     record = {{"args": sys.argv[1:], "env": {{}}, "runs": {{}}}}
-    for name in ("TEST_PROGRAM_EMULATOR", "TEST_PROGRAM_SYSTEM", "TEST_INPUTS_PER_SHARD"):
+    for name in ("TEST_PROGRAM_EMULATOR", "TEST_PROGRAM_SYSTEM", "TEST_INPUTS_PER_SHARD", "TEST_PROGRAM_SERVER",
+                 "NODE_EXTRA_CA_CERTS"):
         record["env"][name] = os.environ.get(name)
+    runtime = os.environ.get("XDG_RUNTIME_DIR")
+    record["runtime"] = runtime and stat.S_IMODE(os.stat(runtime).st_mode)
+    launcher = os.environ["TEST_PROGRAM_LAUNCHER"].split("\\n")
     for variable in ("PARKFEE_PROGRAM", "TEMPCLASS_PROGRAM"):
-        run = subprocess.run([os.environ[variable], "a", "b c"], capture_output=True, text=True)
+        run = subprocess.run([*launcher, os.environ[variable], "a", "b c"], capture_output=True, text=True)
         record["runs"][variable] = json.loads(run.stdout)
-    os.makedirs("build/dev/Testing/Temporary", exist_ok=True)
-    with open("build/dev/Testing/Temporary/LastTest.log", "w") as log:
-        log.write("1/2 Testing: one: Skipped\\nno strace here\\n2/2 Testing: two: Skipped\\nno strace here\\n")
     with open(os.environ["FAKE_RECORD"], "w") as out:
         json.dump(record, out)
     sys.exit(int(os.environ.get("FAKE_CTEST_STATUS", "0")))
@@ -81,8 +83,9 @@ class UnderEmulator(unittest.TestCase):
         return folder
 
     def run_script(self, *args, env=None):
-        environment = dict(os.environ, PATH=self.bin + os.pathsep + os.environ["PATH"], FAKE_RECORD=self.record)
-        for name in ("WINE", "WINESERVER", "TEST_INPUTS_PER_SHARD"):
+        environment = dict(os.environ, PATH=self.bin + os.pathsep + os.environ["PATH"], FAKE_RECORD=self.record,
+                           NODE_EXTRA_CA_CERTS="/etc/ssl/certs/ca-certificates.crt")
+        for name in ("WINE", "WINESERVER", "TEST_INPUTS_PER_SHARD", "XDG_RUNTIME_DIR"):
             environment.pop(name, None)
         environment.update(env or {})
         return subprocess.run(["bash", os.path.join(self.tree, "testsupport", "under-emulator"), *args],
@@ -128,10 +131,6 @@ class UnderEmulator(unittest.TestCase):
         self.assertEqual(self.recorded()["runs"]["PARKFEE_PROGRAM"]["args"],
                          [os.path.join(folder, "parkfee"), "a", "b c"])
 
-    def test_names_the_reasons_for_skipped_cases(self):
-        run = self.run_script(self.programs("bin"), "qemu-fake")
-        self.assertIn("skipped 2 cases: no strace here\n", run.stdout)
-
     def test_usage_errors_exit_2_with_the_usage(self):
         folder = self.programs("bin")
         for args in ((), (folder,), (folder, "--", "-j", "3")):
@@ -164,7 +163,10 @@ class UnderEmulator(unittest.TestCase):
         run = self.run_script(folder, "wine", env={"WINE": wine, "WINESERVER": os.path.join(self.tmp, "wine", "wineserver64")})
         self.assertEqual(run.returncode, 0, run.stderr)
         self.assertEqual(self.recorded()["env"],
-                         {"TEST_PROGRAM_EMULATOR": "wine", "TEST_PROGRAM_SYSTEM": "windows", "TEST_INPUTS_PER_SHARD": "20"})
+                         {"TEST_PROGRAM_EMULATOR": "wine", "TEST_PROGRAM_SYSTEM": "windows", "TEST_INPUTS_PER_SHARD": "20",
+                          "TEST_PROGRAM_SERVER": None, "NODE_EXTRA_CA_CERTS": "/etc/ssl/certs/ca-certificates.crt"})
+        # Wine 10 complains at every start without a runtime folder that only its user may enter.
+        self.assertEqual(self.recorded()["runtime"], 0o700)
         self.assertEqual(self.recorded()["runs"]["PARKFEE_PROGRAM"],
                          {"emulator": "wine64", "args": [os.path.join(folder, "parkfee.exe"), "a", "b c"]})
         run = self.run_script(folder, "wine", env={"WINE": wine, "TEST_INPUTS_PER_SHARD": "150"})
@@ -192,8 +194,11 @@ class UnderEmulator(unittest.TestCase):
         folder = self.programs("wasm", suffix=".wasm", nested=True)
         run = self.run_script(folder, "nodejs")
         self.assertEqual(run.returncode, 0, run.stderr)
+        server = "nodejs\n" + os.path.join(self.tree, "testsupport", "wasi-serve.mjs")
+        # The runner connects to nothing: Node is spared reading the certificates.
         self.assertEqual(self.recorded()["env"],
-                         {"TEST_PROGRAM_EMULATOR": "node", "TEST_PROGRAM_SYSTEM": "wasi", "TEST_INPUTS_PER_SHARD": None})
+                         {"TEST_PROGRAM_EMULATOR": "node", "TEST_PROGRAM_SYSTEM": "wasi", "TEST_INPUTS_PER_SHARD": None,
+                          "TEST_PROGRAM_SERVER": server, "NODE_EXTRA_CA_CERTS": None})
         runner = os.path.join(self.tree, "testsupport", "wasi-run.mjs")
         self.assertEqual(self.recorded()["runs"]["PARKFEE_PROGRAM"]["args"],
                          [runner, os.path.join(folder, "parkfee", "parkfee.wasm"), "a", "b c"])

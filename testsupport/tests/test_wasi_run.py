@@ -4,9 +4,10 @@
 #
 # SPDX-License-Identifier: MIT
 
-"""testsupport/wasi-run.mjs under Node, running a WASI program made here, byte by byte, so that no
-WebAssembly build is needed: it writes its arguments to standard output, each ended by a NUL as
-WASI hands them over, and exits with their count."""
+"""testsupport/wasi-run.mjs, and the server that runs many cases through it (wasi-serve.mjs), under
+Node, running WASI programs made here, byte by byte, so that no WebAssembly build is needed: one
+writes its arguments to standard output, each ended by a NUL as WASI hands them over, and exits
+with their count; one counts its runs in a global and exits with the count; one traps."""
 
 import os
 import shutil
@@ -15,8 +16,11 @@ import tempfile
 import unittest
 
 RUNNER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wasi-run.mjs")
+SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wasi-serve.mjs")
 # Debian names Node both ways.
 NODE = shutil.which("node") or shutil.which("nodejs")
+# As the suites run it: the runner connects to nothing, and need not read any certificates.
+ENV = {name: value for name, value in os.environ.items() if name != "NODE_EXTRA_CA_CERTS"}
 
 
 def uleb(n):
@@ -84,6 +88,35 @@ def echo_arguments_module():
             + section(10, vector([uleb(len(body)) + body])))
 
 
+def start_only_module(code, globals_=b""):
+    """A module whose _start runs `code`, with proc_exit as its one import (function 0), a memory,
+    and the global section `globals_` if any."""
+    i32, func = 0x7F, 0x60
+    types = [bytes([func, 1, i32, 0]), bytes([func, 0, 0])]
+    imports = [name("wasi_snapshot_preview1") + name("proc_exit") + bytes([0, 0])]
+    body = uleb(0) + code + b"\x0b"
+    return (b"\0asm\1\0\0\0"
+            + section(1, vector(types))
+            + section(2, vector(imports))
+            + section(3, vector([uleb(1)]))
+            + section(5, vector([b"\x00\x01"]))
+            + (section(6, globals_) if globals_ else b"")
+            + section(7, vector([name("memory") + b"\x02\x00", name("_start") + b"\x00\x01"]))
+            + section(10, vector([uleb(len(body)) + body])))
+
+
+def counting_module():
+    """Adds one to a global that starts at 0 and exits with it: 1 in every fresh instance."""
+    get, add, put = b"\x23\x00", b"\x6a", b"\x24\x00"
+    one = b"\x41\x01"
+    mutable_i32_zero = vector([b"\x7f\x01\x41\x00\x0b"])
+    return start_only_module(get + one + add + put + get + b"\x10\x00", mutable_i32_zero)
+
+
+def trapping_module():
+    return start_only_module(b"\x00")
+
+
 @unittest.skipIf(NODE is None, "no Node.js (node or nodejs) on PATH")
 class WasiRun(unittest.TestCase):
     def setUp(self):
@@ -93,8 +126,64 @@ class WasiRun(unittest.TestCase):
         with open(self.program, "wb") as out:
             out.write(echo_arguments_module())
 
+    def module(self, file_name, content):
+        path = os.path.join(self.tmp, file_name)
+        with open(path, "wb") as out:
+            out.write(content)
+        return path
+
     def run_runner(self, *args):
-        return subprocess.run([NODE, RUNNER, *args], capture_output=True, timeout=60, check=False)
+        return subprocess.run([NODE, RUNNER, *args], capture_output=True, timeout=60, check=False, env=ENV)
+
+    def serve(self, program, runs):
+        """Runs each of `runs` (a list of (arguments, input)) through one server of `program`, as
+        the test support's client does; gives each run's (output, error, status)."""
+        folder = os.path.join(self.tmp, "fifos")
+        os.mkdir(folder)
+        for stream in ("in", "out", "err"):
+            os.mkfifo(os.path.join(folder, stream))
+        server = subprocess.Popen([NODE, SERVER, folder, program], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                  env=ENV)
+        self.addCleanup(server.wait, 60)
+        results = []
+        with server.stdin, server.stdout:
+            for args, text in runs:
+                server.stdin.write(b"".join(word.encode() + b"\0" for word in [str(len(args)), *args]))
+                server.stdin.flush()
+                # The server opens the streams in this order too, each open waiting for the other end.
+                with open(os.path.join(folder, "in"), "wb", buffering=0) as stdin:
+                    with open(os.path.join(folder, "out"), "rb") as stdout, \
+                            open(os.path.join(folder, "err"), "rb") as stderr:
+                        # A program that reads nothing may have exited before its input arrives.
+                        try:
+                            stdin.write(text)
+                        except BrokenPipeError:
+                            pass
+                        stdin.close()
+                        results.append((stdout.read(), stderr.read(), int(server.stdout.readline())))
+        return results
+
+    def test_the_server_runs_each_case_as_the_runner_does(self):
+        runs = [(["a", "b c", ""], b""), ([], b"ignored input"), (["x"], b"")]
+        expected = []
+        for args, text in runs:
+            run = subprocess.run([NODE, RUNNER, self.program, *args], input=text, capture_output=True, timeout=60,
+                                 check=False, env=ENV)
+            expected.append((run.stdout, run.stderr, run.returncode))
+        self.assertEqual(self.serve(self.program, runs), expected)
+        self.assertEqual(expected[0][2], 4)
+
+    def test_each_run_has_a_fresh_instance(self):
+        counter = self.module("counter.wasm", counting_module())
+        self.assertEqual(self.run_runner(counter).returncode, 1)
+        self.assertEqual([status for _, _, status in self.serve(counter, [([], b"")] * 3)], [1, 1, 1])
+
+    def test_a_trap_is_reported_alike_by_the_runner_and_the_server(self):
+        trap = self.module("trap.wasm", trapping_module())
+        run = self.run_runner(trap)
+        self.assertEqual((run.stdout, run.stderr, run.returncode),
+                         (b"", f"wasi-run.mjs: {trap}: unreachable\n".encode(), 134))
+        self.assertEqual(self.serve(trap, [([], b""), ([], b"")]), [(run.stdout, run.stderr, run.returncode)] * 2)
 
     def test_arguments_reach_the_program_and_its_status_is_the_runner_s(self):
         run = self.run_runner(self.program, "a", "b c", "")
