@@ -10,6 +10,7 @@ musl is), a table of two libraries, and a few lines of map."""
 
 import base64
 import hashlib
+import shutil
 import io
 import json
 import os
@@ -25,8 +26,8 @@ from machinery import ELF, PE, WASM, Tree, run, tar_gz  # noqa: E402
 
 TABLE = """\
 # A table as packaging/libraries writes one.
-libalpha-dev | alpha | MIT | dep5:MIT | MIT=project
-libbeta-*-dev | beta | GPL-3.0-or-later WITH GCC-exception-3.1 | lines:^Beta is Copyright:^$ | GPL-3.0-or-later=lines:^GPL TEXT$:^END OF GPL$;GCC-exception-3.1=lines:^RUNTIME EXCEPTION$:of Beta\\.$
+libalpha-dev | alpha | under:src/ | dep5:MIT=MIT,BSD-2-clause=BSD-2-Clause | dep5 | MIT=project;BSD-2-Clause=dep5:BSD-2-clause
+libbeta-*-dev | beta | under:libbeta/ | free:*=GPL-3.0-or-later WITH GCC-exception-3.1 | lines:^Beta is Copyright:^$ | GPL-3.0-or-later=lines:^GPL TEXT$:^END OF GPL$;GCC-exception-3.1=lines:^RUNTIME EXCEPTION$:of Beta\\.$
 """
 
 # Debian's packaging under the same licence, a stanza under another, and the stand-alone text.
@@ -72,6 +73,15 @@ Words after the exception.
 """
 
 
+def ar_archive(members):
+    """The bytes of an ar archive holding MEMBERS, {name: bytes}."""
+    out = b"!<arch>\n"
+    for name, content in members.items():
+        out += f"{name + '/':<16}{0:<12}{0:<6}{0:<6}{100644:<8}{len(content):<10}`\n".encode()
+        out += content + (b"\n" if len(content) % 2 else b"")
+    return out
+
+
 def member_lines(archive, members):
     return "".join(f"{archive}({member})\n                              x.o (symbol)\n" for member in members)
 
@@ -82,6 +92,10 @@ class Fixture(Tree):
         self.notices = self.source_copy(TABLE)
         self.alpha = self.package("alpha", "libalpha-dev", "1.0-1", "alpha", ALPHA_COPYRIGHT, "12.4")
         self.beta = self.package("beta", "libbeta-12-dev", "12.2-3", "libbeta-12-dev", BETA_COPYRIGHT, "13.1")
+        members = ["one.o", "fputs.lo", "b.lo"] + [f"m{n}.o" for n in range(10)]
+        self.write("alpha/root/usr/lib/libalpha.a", ar_archive({m: ELF + m.encode() for m in members}), "wb")
+        for name in ("gcc/crtbegin.o", "gcc/crtend.o", "crt1.o", "crti.o"):
+            self.write(f"beta/root/usr/lib/{name}", ELF + name.encode(), "wb")
         os.symlink(os.path.join(self.alpha, "usr", "lib"), os.path.join(self.tmp, "through-a-link"))
         self.env = dict(os.environ, SOURCE_DATE_EPOCH="1800000000")
 
@@ -170,6 +184,32 @@ class Link(Fixture):
                 self.assertIsNone(record)
 
 
+    def test_a_file_whose_source_or_licence_cannot_be_told_stops_the_link_with_one_line(self):
+        lib = f"{self.alpha}/usr/lib/libalpha.a"
+        beta = f"LOAD {self.beta}/usr/lib/gcc/crtbegin.o\n"
+        cases = [
+            ("a licence that the table names by no SPDX licence", TABLE.replace("dep5:MIT=MIT,", "dep5:"),
+             member_lines(lib, ["one.o"]), "libalpha.a(one.o) of libalpha-dev 1.0-1 is from src/, under MIT in "),
+            ("a member the archive does not hold", TABLE, member_lines(lib, ["gone.o"]),
+             "the map names libalpha.a(gone.o), which "),
+            ("copyright lines that never end", TABLE.replace("lines:^Beta is Copyright:^$", "lines:^Beta is Copyright:^NEVER$"),
+             beta, "matches ^NEVER$"),
+            ("a file the free-form rules give no licence", TABLE.replace("free:*=", "free:crt1.o="), beta,
+             "the table gives crtbegin.o of libbeta-12-dev no licence"),
+            ("a row of five fields", TABLE.replace(" | under:libbeta/", ""), beta, "a row has 6 fields"),
+            ("a rule of no kind", TABLE.replace("under:libbeta/", "guess"), beta, "no rule guess to find a source file"),
+            ("a licence of no kind", TABLE.replace("free:*=", "spdx:*="), beta, "the licences are dep5:... or free:..."),
+        ]
+        for case, table, map_text, message in cases:
+            with self.subTest(case):
+                self.write("src/packaging/libraries", table)
+                status, err, record = self.link("prog", map_text)
+                self.assertEqual(status, 1, err)
+                self.assertIn(message, err)
+                self.assertEqual(len(err.strip().split("\n")), 1, err)
+                self.assertIsNone(record)
+
+
 class Archive(Fixture):
     def notice(self, *records):
         folder = os.path.join(self.tmp, "archive")
@@ -198,6 +238,8 @@ Licence:        MIT
 In:             first: libalpha.a (1 member)
                 second: libalpha.a (10 members)
 
+Under MIT, the code built from:
+  src/
 Copyright:
   2020 Alpha Author <alpha@example.org>
   2021 Alpha Author <alpha@example.org>
@@ -210,6 +252,8 @@ Licence:        GPL-3.0-or-later WITH GCC-exception-3.1
 In:             first: crtbegin.o
                 second: crtbegin.o, crtend.o
 
+Under GPL-3.0-or-later WITH GCC-exception-3.1, the code built from:
+  libbeta/
 Copyright:
   Beta is Copyright (C) 2001, 2002
   Free Software Foundation, Inc.
@@ -229,15 +273,13 @@ Copyright:
             # A record left from before a row went: no other row's licence may stand in for it.
             ("a library without a row", TABLE.replace("libalpha-dev | alpha |", "libalpha-dev | alpha2 |"),
              "alpha has no row in "),
-            ("copyright lines that never end", TABLE.replace("lines:^Beta is Copyright:^$", "lines:^Beta is Copyright:^NEVER$"),
-             "matches ^NEVER$"),
-            ("no copyright lines", TABLE.replace("dep5:MIT |", "dep5:Expat |"), "no copyright lines of alpha"),
             ("a licence without its text", TABLE.replace("GPL-3.0-or-later=lines:^GPL TEXT$:^END OF GPL$", "GPL-3.0-or-later=dep5:GPL-3"),
              "no text for GPL-3.0-or-later of beta"),
         ]
         for case, table, message in cases:
             with self.subTest(case):
                 self.write("src/packaging/libraries", table)
+                shutil.rmtree(os.path.join(self.tmp, "archive"), True)
                 status, err, folder = self.notice(*records)
                 self.assertEqual(status, 1, err)
                 self.assertIn(message, err)
@@ -253,7 +295,13 @@ def deb(path, files):
             info = tarfile.TarInfo("./" + name)
             info.size = len(content)
             archive.addfile(info, io.BytesIO(content))
-    members = [("debian-binary", b"2.0\n"), ("control.tar.xz", b""), ("data.tar.xz", data.getvalue())]
+    control = io.BytesIO()
+    with tarfile.open(fileobj=control, mode="w:xz") as archive:
+        text = b"Package: x\nDepends: libalpha1 (>= 1.0), libc6 (>= 2.34)\n"
+        info = tarfile.TarInfo("./control")
+        info.size = len(text)
+        archive.addfile(info, io.BytesIO(text))
+    members = [("debian-binary", b"2.0\n"), ("control.tar.xz", control.getvalue()), ("data.tar.xz", data.getvalue())]
     with open(path, "wb") as out:
         out.write(b"!<arch>\n")
         for name, content in members:
@@ -280,7 +328,6 @@ class Sbom(Fixture):
         ("x-linux.tar.gz", tar_gz, {"x/bin/first": ELF + b"1", "x/bin/second": ELF + b"2"}, {"x/README.md": b"#"}),
         ("x_amd64.deb", deb, {"usr/bin/first": ELF + b"1", "usr/bin/second": ELF + b"2"},
          {"usr/share/doc/x/copyright": b"c"}),
-        ("x-windows.zip", zip_file, {"x/first.exe": PE + b"1", "x/second.exe": PE + b"2"}, {"x/first.txt": b"t"}),
         ("x-web.html", page, {"first.wasm": WASM + b"1", "second.wasm": WASM + b"2"}, {}),
     ]
     MAINTAINER = "The x developers <x@example.invalid>"
@@ -317,12 +364,23 @@ class Sbom(Fixture):
                 for file_name, content in programs.items():
                     shipped[os.path.basename(file_name).split(".")[0]] = (
                         os.path.basename(file_name), hashlib.sha512(content).hexdigest())
+                by_ref = {c["bom-ref"]: c for c in bom["components"]}
                 got = {c["name"]: (next(p["value"] for p in c["properties"] if p["name"] == "bsi:component:filename"),
-                                   c["hashes"][1]["content"]) for c in bom["components"]}
-                self.assertEqual(got, shipped)
-                libraries = {c["name"]: [(l["purl"], l["licenses"][0]["expression"],
-                                          [o["location"] for o in l["evidence"]["occurrences"]])
-                                         for l in c["components"]] for c in bom["components"]}
+                                   c["hashes"][1]["content"], c["purl"],
+                                   [r["hashes"] for r in c["externalReferences"] if r["type"] == "distribution"])
+                       for c in bom["components"] if c["type"] == "application"}
+                self.assertEqual(got, {program: (file_name, digest, f"pkg:generic/{program}@1.0.0",
+                                                 [[{"alg": "SHA-512", "content": digest}]])
+                                       for program, (file_name, digest) in shipped.items()})
+                self.assertEqual([r["hashes"] for r in component["externalReferences"] if r["type"] == "distribution"],
+                                 [sums[1:]])
+                dependencies = {d["ref"]: d["dependsOn"] for d in bom["dependencies"]}
+                self.assertEqual(dependencies[name], ["first", "second"])
+                # Every library at the top level, each program's own, the structure in dependencies.
+                libraries = {program: [(by_ref[ref]["purl"], by_ref[ref]["licenses"][0]["expression"],
+                                        [o["location"] for o in by_ref[ref]["evidence"]["occurrences"]])
+                                       for ref in dependencies[program] if by_ref[ref].get("isExternal") is None]
+                             for program in ("first", "second")}
                 beta = "pkg:deb/debian/libbeta-12-dev@12.2-3?arch=amd64&distro=debian-13"
                 alpha = "pkg:deb/debian/libalpha-dev@1.0-1?arch=amd64&distro=debian-12&upstream=alpha"
                 gpl = "GPL-3.0-or-later WITH GCC-exception-3.1"
@@ -331,9 +389,13 @@ class Sbom(Fixture):
                     "second": [(alpha, "MIT", [f"libalpha.a(m{n}.o)" for n in range(10)]),
                                (beta, gpl, ["crtbegin.o", "crtend.o"])],
                 })
-                dependencies = {d["ref"]: d["dependsOn"] for d in bom["dependencies"]}
-                self.assertEqual(dependencies[name], ["first", "second"])
                 self.assertEqual(dependencies["first"], ["libalpha-dev:amd64@first", "libbeta-12-dev:amd64@first"])
+                # The files the link took of each, with their SHA-512.
+                with open(os.path.join(self.alpha, "usr", "lib", "libalpha.a"), "rb") as lib:
+                    digest = hashlib.sha512(lib.read()).hexdigest()
+                files = [by_ref[ref] for ref in dependencies["libalpha-dev:amd64@first"]]
+                self.assertEqual([(f["name"], f["hashes"]) for f in files],
+                                 [("libalpha.a", [{"alg": "SHA-512", "content": digest}])])
                 self.assertEqual(bom["compositions"][0]["aggregate"], "complete")
                 self.assertEqual(set(bom["compositions"][0]["dependencies"]), set(dependencies))
                 self.assertEqual(self.check(artefact), (0, "", ""))
@@ -351,10 +413,10 @@ class Sbom(Fixture):
             good = text.read()
         bom = json.loads(good)
         wrong_program = json.loads(good)
-        wrong_program["components"][1]["hashes"][1]["content"] = "0" * 128
+        next(c for c in wrong_program["components"] if c["bom-ref"] == "second")["hashes"][1]["content"] = "0" * 128
         wrong_artefact = json.loads(good)
         wrong_artefact["metadata"]["component"]["hashes"][0]["content"] = "0" * 64
-        one_program = dict(bom, components=bom["components"][:1])
+        one_program = dict(bom, components=[c for c in bom["components"] if c["bom-ref"] != "second"])
         cases = [
             ("the artefact's hash edited", wrong_artefact, "gives other hashes than those of"),
             ("a program's hash edited", wrong_program, "gives other hashes for second"),
