@@ -379,7 +379,7 @@ class Sbom(Fixture):
                 # Every library at the top level, each program's own, the structure in dependencies.
                 libraries = {program: [(by_ref[ref]["purl"], by_ref[ref]["licenses"][0]["expression"],
                                         [o["location"] for o in by_ref[ref]["evidence"]["occurrences"]])
-                                       for ref in dependencies[program] if by_ref[ref].get("isExternal") is None]
+                                       for ref in dependencies[program] if "scope" not in by_ref[ref]]
                              for program in ("first", "second")}
                 beta = "pkg:deb/debian/libbeta-12-dev@12.2-3?arch=amd64&distro=debian-13"
                 alpha = "pkg:deb/debian/libalpha-dev@1.0-1?arch=amd64&distro=debian-12&upstream=alpha"
