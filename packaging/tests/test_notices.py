@@ -99,11 +99,11 @@ class Fixture(Tree):
         os.symlink(os.path.join(self.alpha, "usr", "lib"), os.path.join(self.tmp, "through-a-link"))
         self.env = dict(os.environ, SOURCE_DATE_EPOCH="1800000000")
 
-    def package(self, folder, name, version, source, copyright_text, release):
+    def package(self, folder, name, version, source, copyright_text, release, more=""):
         """A package unpacked into self.tmp/FOLDER/root, fetched with a Debian RELEASE's lists."""
         root = os.path.join(self.tmp, folder, "root")
         self.write(f"{folder}/root/DEBIAN/control",
-                   f"Package: {name}\nSource: {source}\nVersion: {version}\nArchitecture: amd64\n")
+                   f"Package: {name}\nSource: {source}\nVersion: {version}\nArchitecture: amd64\n{more}")
         if copyright_text is not None:
             self.write(f"{folder}/root/usr/share/doc/{name}/copyright", copyright_text)
         self.write(f"{folder}/apt/lists/deb.debian.org_debian_dists_x_InRelease",
@@ -208,6 +208,90 @@ class Link(Fixture):
                 self.assertIn(message, err)
                 self.assertEqual(len(err.strip().split("\n")), 1, err)
                 self.assertIsNone(record)
+
+
+MUSL_COPYRIGHT = """\
+Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+
+Files: *
+Copyright: 2005-2020 Rich Felker
+License: MIT
+
+Files: crt/*
+Copyright: 2005-2014 Rich Felker
+License: public-domain
+ The start files' own words.
+
+Files: src/string/x86_64/*
+Copyright: 2011 Someone Else
+License: BSD-2-clause
+
+Files: src/string/x86_64/memcpy.s
+Copyright: 2012 The Last Match
+License: ISC
+
+License: BSD-2-clause
+ The BSD words.
+
+License: ISC
+ The ISC words.
+"""
+
+MUSL_ROW = ("musl-dev | musl | musl:musl | dep5:MIT=MIT,public-domain=LicenseRef-musl-public-domain,"
+            "BSD-2-clause=BSD-2-Clause,ISC=ISC | dep5 | MIT=project;LicenseRef-musl-public-domain=dep5:public-domain;"
+            "BSD-2-Clause=dep5:BSD-2-clause;ISC=dep5:ISC\n")
+
+
+class PerFile(Fixture):
+    """The licence of each file that a link took, read from the copyright stanza that gives its
+    source path, the source found by musl's build rules over the source package's layout."""
+
+    def setUp(self):
+        super().setUp()
+        self.write("src/packaging/libraries", TABLE + MUSL_ROW)
+        self.musl = self.package("musl", "musl-dev", "1.2.3-1", "musl", MUSL_COPYRIGHT, "12")
+        members = ["memcpy.lo", "memset.lo", "fputs.lo", "nosuch.lo"]
+        self.write("musl/root/usr/lib/libc.a", ar_archive({m: ELF + m.encode() for m in members}), "wb")
+        self.write("musl/root/usr/lib/crti.o", ELF + b"crti", "wb")
+
+    def test_each_member_gets_the_licence_and_holders_of_the_last_stanza_matching_its_source(self):
+        lib = f"{self.musl}/usr/lib/libc.a"
+        map_text = member_lines(lib, ["memcpy.lo", "memset.lo", "fputs.lo"]) + f"LOAD {self.musl}/usr/lib/crti.o\n"
+        status, err, record = self.link("prog", map_text, self.musl)
+        self.assertEqual((status, err), (0, ""))
+        [entry] = record["libraries"]
+        self.assertEqual([(f["member"], f["sources"], f["licence"], f["copyright"]) for f in entry["files"]], [
+            ("crti.o", ["crt/x86_64/crti.s"], "LicenseRef-musl-public-domain", ["2005-2014 Rich Felker"]),
+            ("libc.a(fputs.lo)", ["src/stdio/fputs.c"], "MIT", ["2005-2020 Rich Felker"]),
+            ("libc.a(memcpy.lo)", ["src/string/x86_64/memcpy.s"], "ISC", ["2012 The Last Match"]),
+            ("libc.a(memset.lo)", ["src/string/x86_64/memset.s"], "BSD-2-Clause", ["2011 Someone Else"]),
+        ])
+        self.assertEqual(entry["licence"], "BSD-2-Clause AND ISC AND LicenseRef-musl-public-domain AND MIT")
+        self.assertEqual(entry["members"], ["crti.o", "libc.a(fputs.lo)", "libc.a(memcpy.lo)", "libc.a(memset.lo)"])
+        folder = os.path.join(self.tmp, "archive")
+        self.assertEqual(run(sys.executable, self.notices, "archive", folder,
+                             os.path.join(self.tmp, "prog.libraries"))[0], 0)
+        self.assertIn("Under ISC, the code built from:\n  src/string/x86_64/memcpy.s\nCopyright:\n  2012 The Last Match\n",
+                      self.read("archive/THIRD-PARTY-NOTICES.txt"))
+        self.assertEqual(self.read("archive/LICENSES/LicenseRef-musl-public-domain.txt"), "The start files' own words.\n")
+        self.assertEqual(sorted(os.listdir(os.path.join(folder, "LICENSES"))),
+                         ["BSD-2-Clause.txt", "ISC.txt", "LicenseRef-musl-public-domain.txt", "MIT.txt"])
+
+    def test_a_member_whose_licence_cannot_be_told_stops_the_link(self):
+        lib = f"{self.musl}/usr/lib/libc.a"
+        cases = [
+            ("a licence the row names by no SPDX identifier", MUSL_ROW.replace(",ISC=ISC", ""),
+             member_lines(lib, ["memcpy.lo"]), "is from src/string/x86_64/memcpy.s, under ISC in "),
+            ("a member of no source", MUSL_ROW, member_lines(lib, ["nosuch.lo"]),
+             "prog links libc.a(nosuch.lo) of musl-dev 1.2.3-1, whose source file cannot be told"),
+        ]
+        for case, row, map_text, message in cases:
+            with self.subTest(case):
+                self.write("src/packaging/libraries", TABLE + row)
+                status, err, record = self.link("prog", map_text, self.musl)
+                self.assertEqual(status, 1, err)
+                self.assertIn(message, err)
+                self.assertEqual(len(err.strip().split("\n")), 1, err)
 
 
 class Archive(Fixture):
@@ -403,6 +487,35 @@ class Sbom(Fixture):
                 self.assertEqual(self.sbom(artefact, *records)[0], 0)
                 with open(artefact + ".cdx.json", "rb") as text:
                     self.assertEqual(text.read(), first_bytes)
+                # Other content, of the same artefact, is another document: another serial number.
+                self.assertEqual(run(sys.executable, self.notices, "sbom", artefact, "Another <a@example.invalid>",
+                                     *records, env=self.env)[0], 0)
+                with open(artefact + ".cdx.json", encoding="utf-8") as text:
+                    other = json.load(text)
+                self.assertNotEqual(other["serialNumber"], bom["serialNumber"])
+                self.assertEqual(other["metadata"]["component"]["hashes"], bom["metadata"]["component"]["hashes"])
+
+    def test_a_cross_package_is_named_canonically_with_its_sources_versions_and_ancestors(self):
+        cross = self.package("cross", "libalpha-dev", "1.0+deb1-2cross1", "alpha-cross (5)", ALPHA_COPYRIGHT, "12",
+                             "Built-Using: alpha (= 1.0+deb1-2), gcc-12 (= 12.2.0-14)\n")
+        self.write("cross/root/usr/lib/libalpha.a", ar_archive({"one.o": ELF}), "wb")
+        status, err, _ = self.link("first", member_lines(f"{cross}/usr/lib/libalpha.a", ["one.o"]), cross)
+        self.assertEqual((status, err), (0, ""))
+        artefact = os.path.join(self.tmp, "x-linux.tar.gz")
+        tar_gz(artefact, {"x/bin/first": ELF + b"1"})
+        self.assertEqual(self.sbom(artefact, os.path.join(self.tmp, "first.libraries")), (0, "", ""))
+        with open(artefact + ".cdx.json", encoding="utf-8") as text:
+            bom = json.load(text)
+        [library] = [c for c in bom["components"] if c["type"] == "library"]
+        # "+" is %2B, "@" in a qualifier's value %40, the qualifiers sorted by key.
+        self.assertEqual(library["purl"], "pkg:deb/debian/libalpha-dev@1.0%2Bdeb1-2cross1"
+                                          "?arch=amd64&distro=debian-12&upstream=alpha-cross%405")
+        self.assertEqual([(a["name"], a["version"], a["purl"]) for a in library["pedigree"]["ancestors"]], [
+            ("alpha", "1.0+deb1-2", "pkg:deb/debian/alpha@1.0%2Bdeb1-2?arch=source&distro=debian-12"),
+            ("gcc-12", "12.2.0-14", "pkg:deb/debian/gcc-12@12.2.0-14?arch=source&distro=debian-12"),
+        ])
+        self.assertEqual([r["url"] for r in library["externalReferences"] if r["type"] == "source-distribution"],
+                         ["https://snapshot.debian.org/package/alpha-cross/5/"])
 
     def test_a_bill_of_materials_that_does_not_match_its_artefact_is_refused(self):
         records = self.two_programs()
