@@ -73,6 +73,10 @@ Words after the exception.
 """
 
 
+# What begins a GNU ld map's memory map; the fixtures' lines follow it.
+MAP_HEAD = "Linker script and memory map\n\n"
+
+
 def ar_archive(members):
     """The bytes of an ar archive holding MEMBERS, {name: bytes}."""
     out = b"!<arch>\n"
@@ -112,7 +116,7 @@ class Fixture(Tree):
 
     def link(self, program, map_text, *roots):
         """Runs `notices link`; returns (status, stderr, the record or None)."""
-        map_path = self.write(f"{program}.map", map_text)
+        map_path = self.write(f"{program}.map", MAP_HEAD + map_text if map_text else "")
         record = os.path.join(self.tmp, f"{program}.libraries")
         if os.path.exists(record):
             os.remove(record)
@@ -174,10 +178,17 @@ class Link(Fixture):
              "As-needed library included to satisfy reference by file (symbol)\n\nlibz.so.1  a.o (f)\n\n", (),
              "the map names libz.so.1 as needed but loads no file of that name"),
             ("no map", "", (), "no linker map"),
+            ("a file that is no linker map", None, (), "is no linker map of GNU ld or lld"),
         ]
         for case, map_text, roots, message in cases:
             with self.subTest(case):
-                status, err, record = self.link("prog", map_text, *(roots or (self.alpha,)))
+                if map_text is None:
+                    map_path = self.write("prog.map", "garbage\0\xff(((\n/usr/lib/libc.a(\n")
+                    status, _, err = run(sys.executable, self.notices, "link", "prog", map_path,
+                                         os.path.join(self.tmp, "prog.libraries"), self.alpha, env=self.env)
+                    record = None
+                else:
+                    status, err, record = self.link("prog", map_text, *(roots or (self.alpha,)))
                 self.assertEqual(status, 1)
                 self.assertIn(message, err)
                 self.assertEqual(len(err.strip().split("\n")), 1, err)
@@ -360,6 +371,15 @@ Copyright:
             ("a licence without its text", TABLE.replace("GPL-3.0-or-later=lines:^GPL TEXT$:^END OF GPL$", "GPL-3.0-or-later=dep5:GPL-3"),
              "no text for GPL-3.0-or-later of beta"),
         ]
+        for case, text in (("not JSON", "{"), ("a list", "[1]"), ("a library without its files",
+                                                                   json.dumps({"program": "p", "libraries": [{"library": "alpha"}]}))):
+            with self.subTest(case):
+                broken = self.write("broken.libraries", text)
+                for command in (("archive", os.path.join(self.tmp, "archive")), ("sbom", broken, "A <a@b.c>")):
+                    status, _, err = run(sys.executable, self.notices, *command, broken, env=self.env)
+                    self.assertEqual(status, 1, err)
+                    self.assertEqual(len(err.strip().split("\n")), 1, err)
+                    self.assertIn("is no record of a link", err)
         for case, table, message in cases:
             with self.subTest(case):
                 self.write("src/packaging/libraries", table)
