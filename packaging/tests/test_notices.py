@@ -561,6 +561,13 @@ class Sbom(Fixture):
                 status, _, err = self.check(artefact)
                 self.assertEqual(status, 1)
                 self.assertIn(message, err)
+        with self.subTest("a Windows program whose imports cannot be read"):
+            windows = os.path.join(self.tmp, "x-windows.zip")
+            zip_file(windows, {"x/first.exe": PE + b"1", "x/second.exe": PE + b"2"})
+            status, _, err = self.sbom(windows, *records)
+            self.assertEqual(status, 1)
+            self.assertIn("objdump -p cannot read a Windows program", err)
+            self.assertEqual(len(err.strip().split("\n")), 1, err)
         with self.subTest("an artefact whose programs are not those of the records"):
             tar_gz(artefact, {"x/bin/first": ELF + b"1"})
             status, _, err = self.sbom(artefact, *records)
