@@ -458,6 +458,9 @@ class Sbom(Fixture):
                         {"alg": "SHA-512", "content": hashlib.sha512(data).hexdigest()}]
                 self.assertEqual((bom["bomFormat"], bom["specVersion"]), ("CycloneDX", "1.6"))
                 self.assertEqual(bom["metadata"]["timestamp"], "2027-01-15T08:00:00Z")
+                # Written by the system's own Python, whichever python3 ran the script.
+                [script] = [t for t in bom["metadata"]["tools"]["components"] if t["name"] == "packaging/notices"]
+                self.assertIn(f"run by {os.path.realpath('/usr/bin/python3')} ", script["description"])
                 self.assertEqual(bom["metadata"]["manufacturer"]["contact"],
                                  [{"name": "The x developers", "email": "x@example.invalid"}])
                 component = bom["metadata"]["component"]
