@@ -3,9 +3,11 @@
 // SPDX-License-Identifier: MIT
 
 // Checks bills of materials as their readers will: each against CycloneDX 1.6's JSON schema with
-// the official CycloneDX library's strict validator (which also refuses properties the schema does
-// not name), each purl parsed by packageurl-js and written back the same, and each licence
-// expression parsed as SPDX's. Prints one line per file; fails on the first fault of each.
+// the official CycloneDX library's strict validator (for 1.6 it reads the same schema as the plain
+// one, which refuses properties that it does not name), each purl read back the same by packageurl-js and canonical by the purl
+// specification's own rules (purl.mjs; packageurl-js writes a "+" of a version back raw, so its
+// round trip alone cannot see one), and each licence expression parsed as SPDX's. Prints one line
+// per file, with every fault found in it; fails if any has one.
 //
 //   node packaging/check-sbom.mjs TOOLS FILE...
 //
@@ -13,6 +15,7 @@
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
+import { canonicalPurl } from './purl.mjs';
 
 const [tools, ...files] = process.argv.slice(2);
 if (!tools || files.length === 0) {
@@ -33,7 +36,7 @@ function* components(bom) {
   while (stack.length > 0) {
     const component = stack.pop();
     yield component;
-    stack.push(...(component.components ?? []));
+    stack.push(...(component.components ?? []), ...(component.pedigree?.ancestors ?? []));
   }
 }
 
@@ -49,8 +52,15 @@ for (const file of files) {
     if (component.purl !== undefined) {
       purls++;
       try {
+        const canonical = canonicalPurl(component.purl);
+        if (canonical !== component.purl) faults.push(`purl ${component.purl} is not canonical: ${canonical}`);
+      } catch (error) {
+        faults.push(`purl ${component.purl} is no purl: ${error.message}`);
+      }
+      try {
+        // packageurl-js must read the same purl: what it writes back, put in canonical form.
         const written = PackageURL.fromString(component.purl).toString();
-        if (written !== component.purl) faults.push(`purl ${component.purl} is written ${written} by packageurl-js`);
+        if (canonicalPurl(written) !== component.purl) faults.push(`purl ${component.purl} is read as ${written} by packageurl-js`);
       } catch (error) {
         faults.push(`purl ${component.purl} does not parse: ${error.message}`);
       }

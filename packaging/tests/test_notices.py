@@ -10,6 +10,7 @@ musl is), a table of two libraries, and a few lines of map."""
 
 import base64
 import hashlib
+import shutil
 import io
 import json
 import os
@@ -25,8 +26,8 @@ from machinery import ELF, PE, WASM, Tree, run, tar_gz  # noqa: E402
 
 TABLE = """\
 # A table as packaging/libraries writes one.
-libalpha-dev | alpha | MIT | dep5:MIT | MIT=project
-libbeta-*-dev | beta | GPL-3.0-or-later WITH GCC-exception-3.1 | lines:^Beta is Copyright:^$ | GPL-3.0-or-later=lines:^GPL TEXT$:^END OF GPL$;GCC-exception-3.1=lines:^RUNTIME EXCEPTION$:of Beta\\.$
+libalpha-dev | alpha | under:src/ | dep5:MIT=MIT,BSD-2-clause=BSD-2-Clause | dep5 | MIT=project;BSD-2-Clause=dep5:BSD-2-clause
+libbeta-*-dev | beta | under:libbeta/ | free:*=GPL-3.0-or-later WITH GCC-exception-3.1 | lines:^Beta is Copyright:^$ | GPL-3.0-or-later=lines:^GPL TEXT$:^END OF GPL$;GCC-exception-3.1=lines:^RUNTIME EXCEPTION$:of Beta\\.$
 """
 
 # Debian's packaging under the same licence, a stanza under another, and the stand-alone text.
@@ -72,6 +73,19 @@ Words after the exception.
 """
 
 
+# What begins a GNU ld map's memory map; the fixtures' lines follow it.
+MAP_HEAD = "Linker script and memory map\n\n"
+
+
+def ar_archive(members):
+    """The bytes of an ar archive holding MEMBERS, {name: bytes}."""
+    out = b"!<arch>\n"
+    for name, content in members.items():
+        out += f"{name + '/':<16}{0:<12}{0:<6}{0:<6}{100644:<8}{len(content):<10}`\n".encode()
+        out += content + (b"\n" if len(content) % 2 else b"")
+    return out
+
+
 def member_lines(archive, members):
     return "".join(f"{archive}({member})\n                              x.o (symbol)\n" for member in members)
 
@@ -82,14 +96,18 @@ class Fixture(Tree):
         self.notices = self.source_copy(TABLE)
         self.alpha = self.package("alpha", "libalpha-dev", "1.0-1", "alpha", ALPHA_COPYRIGHT, "12.4")
         self.beta = self.package("beta", "libbeta-12-dev", "12.2-3", "libbeta-12-dev", BETA_COPYRIGHT, "13.1")
+        members = ["one.o", "fputs.lo", "b.lo"] + [f"m{n}.o" for n in range(10)]
+        self.write("alpha/root/usr/lib/libalpha.a", ar_archive({m: ELF + m.encode() for m in members}), "wb")
+        for name in ("gcc/crtbegin.o", "gcc/crtend.o", "crt1.o", "crti.o"):
+            self.write(f"beta/root/usr/lib/{name}", ELF + name.encode(), "wb")
         os.symlink(os.path.join(self.alpha, "usr", "lib"), os.path.join(self.tmp, "through-a-link"))
         self.env = dict(os.environ, SOURCE_DATE_EPOCH="1800000000")
 
-    def package(self, folder, name, version, source, copyright_text, release):
+    def package(self, folder, name, version, source, copyright_text, release, more=""):
         """A package unpacked into self.tmp/FOLDER/root, fetched with a Debian RELEASE's lists."""
         root = os.path.join(self.tmp, folder, "root")
         self.write(f"{folder}/root/DEBIAN/control",
-                   f"Package: {name}\nSource: {source}\nVersion: {version}\nArchitecture: amd64\n")
+                   f"Package: {name}\nSource: {source}\nVersion: {version}\nArchitecture: amd64\n{more}")
         if copyright_text is not None:
             self.write(f"{folder}/root/usr/share/doc/{name}/copyright", copyright_text)
         self.write(f"{folder}/apt/lists/deb.debian.org_debian_dists_x_InRelease",
@@ -98,7 +116,7 @@ class Fixture(Tree):
 
     def link(self, program, map_text, *roots):
         """Runs `notices link`; returns (status, stderr, the record or None)."""
-        map_path = self.write(f"{program}.map", map_text)
+        map_path = self.write(f"{program}.map", MAP_HEAD + map_text if map_text else "")
         record = os.path.join(self.tmp, f"{program}.libraries")
         if os.path.exists(record):
             os.remove(record)
@@ -160,14 +178,131 @@ class Link(Fixture):
              "As-needed library included to satisfy reference by file (symbol)\n\nlibz.so.1  a.o (f)\n\n", (),
              "the map names libz.so.1 as needed but loads no file of that name"),
             ("no map", "", (), "no linker map"),
+            ("a file that is no linker map", None, (), "is no linker map of GNU ld or lld"),
         ]
         for case, map_text, roots, message in cases:
             with self.subTest(case):
-                status, err, record = self.link("prog", map_text, *(roots or (self.alpha,)))
+                if map_text is None:
+                    map_path = self.write("prog.map", "garbage\0\xff(((\n/usr/lib/libc.a(\n")
+                    status, _, err = run(sys.executable, self.notices, "link", "prog", map_path,
+                                         os.path.join(self.tmp, "prog.libraries"), self.alpha, env=self.env)
+                    record = None
+                else:
+                    status, err, record = self.link("prog", map_text, *(roots or (self.alpha,)))
                 self.assertEqual(status, 1)
                 self.assertIn(message, err)
                 self.assertEqual(len(err.strip().split("\n")), 1, err)
                 self.assertIsNone(record)
+
+
+    def test_a_file_whose_source_or_licence_cannot_be_told_stops_the_link_with_one_line(self):
+        lib = f"{self.alpha}/usr/lib/libalpha.a"
+        beta = f"LOAD {self.beta}/usr/lib/gcc/crtbegin.o\n"
+        cases = [
+            ("a licence that the table names by no SPDX licence", TABLE.replace("dep5:MIT=MIT,", "dep5:"),
+             member_lines(lib, ["one.o"]), "libalpha.a(one.o) of libalpha-dev 1.0-1 is from src/, under MIT in "),
+            ("a member the archive does not hold", TABLE, member_lines(lib, ["gone.o"]),
+             "the map names libalpha.a(gone.o), which "),
+            ("copyright lines that never end", TABLE.replace("lines:^Beta is Copyright:^$", "lines:^Beta is Copyright:^NEVER$"),
+             beta, "matches ^NEVER$"),
+            ("a file the free-form rules give no licence", TABLE.replace("free:*=", "free:crt1.o="), beta,
+             "the table gives crtbegin.o of libbeta-12-dev no licence"),
+            ("a row of five fields", TABLE.replace(" | under:libbeta/", ""), beta, "a row has 6 fields"),
+            ("a rule of no kind", TABLE.replace("under:libbeta/", "guess"), beta, "no rule guess to find a source file"),
+            ("a licence of no kind", TABLE.replace("free:*=", "spdx:*="), beta, "the licences are dep5:... or free:..."),
+        ]
+        for case, table, map_text, message in cases:
+            with self.subTest(case):
+                self.write("src/packaging/libraries", table)
+                status, err, record = self.link("prog", map_text)
+                self.assertEqual(status, 1, err)
+                self.assertIn(message, err)
+                self.assertEqual(len(err.strip().split("\n")), 1, err)
+                self.assertIsNone(record)
+
+
+MUSL_COPYRIGHT = """\
+Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+
+Files: *
+Copyright: 2005-2020 Rich Felker
+License: MIT
+
+Files: crt/*
+Copyright: 2005-2014 Rich Felker
+License: public-domain
+ The start files' own words.
+
+Files: src/string/x86_64/*
+Copyright: 2011 Someone Else
+License: BSD-2-clause
+
+Files: src/string/x86_64/memcpy.s
+Copyright: 2012 The Last Match
+License: ISC
+
+License: BSD-2-clause
+ The BSD words.
+
+License: ISC
+ The ISC words.
+"""
+
+MUSL_ROW = ("musl-dev | musl | musl:musl | dep5:MIT=MIT,public-domain=LicenseRef-musl-public-domain,"
+            "BSD-2-clause=BSD-2-Clause,ISC=ISC | dep5 | MIT=project;LicenseRef-musl-public-domain=dep5:public-domain;"
+            "BSD-2-Clause=dep5:BSD-2-clause;ISC=dep5:ISC\n")
+
+
+class PerFile(Fixture):
+    """The licence of each file that a link took, read from the copyright stanza that gives its
+    source path, the source found by musl's build rules over the source package's layout."""
+
+    def setUp(self):
+        super().setUp()
+        self.write("src/packaging/libraries", TABLE + MUSL_ROW)
+        self.musl = self.package("musl", "musl-dev", "1.2.3-1", "musl", MUSL_COPYRIGHT, "12")
+        members = ["memcpy.lo", "memset.lo", "fputs.lo", "nosuch.lo"]
+        self.write("musl/root/usr/lib/libc.a", ar_archive({m: ELF + m.encode() for m in members}), "wb")
+        self.write("musl/root/usr/lib/crti.o", ELF + b"crti", "wb")
+
+    def test_each_member_gets_the_licence_and_holders_of_the_last_stanza_matching_its_source(self):
+        lib = f"{self.musl}/usr/lib/libc.a"
+        map_text = member_lines(lib, ["memcpy.lo", "memset.lo", "fputs.lo"]) + f"LOAD {self.musl}/usr/lib/crti.o\n"
+        status, err, record = self.link("prog", map_text, self.musl)
+        self.assertEqual((status, err), (0, ""))
+        [entry] = record["libraries"]
+        self.assertEqual([(f["member"], f["sources"], f["licence"], f["copyright"]) for f in entry["files"]], [
+            ("crti.o", ["crt/x86_64/crti.s"], "LicenseRef-musl-public-domain", ["2005-2014 Rich Felker"]),
+            ("libc.a(fputs.lo)", ["src/stdio/fputs.c"], "MIT", ["2005-2020 Rich Felker"]),
+            ("libc.a(memcpy.lo)", ["src/string/x86_64/memcpy.s"], "ISC", ["2012 The Last Match"]),
+            ("libc.a(memset.lo)", ["src/string/x86_64/memset.s"], "BSD-2-Clause", ["2011 Someone Else"]),
+        ])
+        self.assertEqual(entry["licence"], "BSD-2-Clause AND ISC AND LicenseRef-musl-public-domain AND MIT")
+        self.assertEqual(entry["members"], ["crti.o", "libc.a(fputs.lo)", "libc.a(memcpy.lo)", "libc.a(memset.lo)"])
+        folder = os.path.join(self.tmp, "archive")
+        self.assertEqual(run(sys.executable, self.notices, "archive", folder,
+                             os.path.join(self.tmp, "prog.libraries"))[0], 0)
+        self.assertIn("Under ISC, the code built from:\n  src/string/x86_64/memcpy.s\nCopyright:\n  2012 The Last Match\n",
+                      self.read("archive/THIRD-PARTY-NOTICES.txt"))
+        self.assertEqual(self.read("archive/LICENSES/LicenseRef-musl-public-domain.txt"), "The start files' own words.\n")
+        self.assertEqual(sorted(os.listdir(os.path.join(folder, "LICENSES"))),
+                         ["BSD-2-Clause.txt", "ISC.txt", "LicenseRef-musl-public-domain.txt", "MIT.txt"])
+
+    def test_a_member_whose_licence_cannot_be_told_stops_the_link(self):
+        lib = f"{self.musl}/usr/lib/libc.a"
+        cases = [
+            ("a licence the row names by no SPDX identifier", MUSL_ROW.replace(",ISC=ISC", ""),
+             member_lines(lib, ["memcpy.lo"]), "is from src/string/x86_64/memcpy.s, under ISC in "),
+            ("a member of no source", MUSL_ROW, member_lines(lib, ["nosuch.lo"]),
+             "prog links libc.a(nosuch.lo) of musl-dev 1.2.3-1, whose source file cannot be told"),
+        ]
+        for case, row, map_text, message in cases:
+            with self.subTest(case):
+                self.write("src/packaging/libraries", TABLE + row)
+                status, err, record = self.link("prog", map_text, self.musl)
+                self.assertEqual(status, 1, err)
+                self.assertIn(message, err)
+                self.assertEqual(len(err.strip().split("\n")), 1, err)
 
 
 class Archive(Fixture):
@@ -198,6 +333,8 @@ Licence:        MIT
 In:             first: libalpha.a (1 member)
                 second: libalpha.a (10 members)
 
+Under MIT, the code built from:
+  src/
 Copyright:
   2020 Alpha Author <alpha@example.org>
   2021 Alpha Author <alpha@example.org>
@@ -210,6 +347,8 @@ Licence:        GPL-3.0-or-later WITH GCC-exception-3.1
 In:             first: crtbegin.o
                 second: crtbegin.o, crtend.o
 
+Under GPL-3.0-or-later WITH GCC-exception-3.1, the code built from:
+  libbeta/
 Copyright:
   Beta is Copyright (C) 2001, 2002
   Free Software Foundation, Inc.
@@ -229,15 +368,22 @@ Copyright:
             # A record left from before a row went: no other row's licence may stand in for it.
             ("a library without a row", TABLE.replace("libalpha-dev | alpha |", "libalpha-dev | alpha2 |"),
              "alpha has no row in "),
-            ("copyright lines that never end", TABLE.replace("lines:^Beta is Copyright:^$", "lines:^Beta is Copyright:^NEVER$"),
-             "matches ^NEVER$"),
-            ("no copyright lines", TABLE.replace("dep5:MIT |", "dep5:Expat |"), "no copyright lines of alpha"),
             ("a licence without its text", TABLE.replace("GPL-3.0-or-later=lines:^GPL TEXT$:^END OF GPL$", "GPL-3.0-or-later=dep5:GPL-3"),
              "no text for GPL-3.0-or-later of beta"),
         ]
+        for case, text in (("not JSON", "{"), ("a list", "[1]"), ("a library without its files",
+                                                                   json.dumps({"program": "p", "libraries": [{"library": "alpha"}]}))):
+            with self.subTest(case):
+                broken = self.write("broken.libraries", text)
+                for command in (("archive", os.path.join(self.tmp, "archive")), ("sbom", broken, "A <a@b.c>")):
+                    status, _, err = run(sys.executable, self.notices, *command, broken, env=self.env)
+                    self.assertEqual(status, 1, err)
+                    self.assertEqual(len(err.strip().split("\n")), 1, err)
+                    self.assertIn("is no record of a link", err)
         for case, table, message in cases:
             with self.subTest(case):
                 self.write("src/packaging/libraries", table)
+                shutil.rmtree(os.path.join(self.tmp, "archive"), True)
                 status, err, folder = self.notice(*records)
                 self.assertEqual(status, 1, err)
                 self.assertIn(message, err)
@@ -253,7 +399,13 @@ def deb(path, files):
             info = tarfile.TarInfo("./" + name)
             info.size = len(content)
             archive.addfile(info, io.BytesIO(content))
-    members = [("debian-binary", b"2.0\n"), ("control.tar.xz", b""), ("data.tar.xz", data.getvalue())]
+    control = io.BytesIO()
+    with tarfile.open(fileobj=control, mode="w:xz") as archive:
+        text = b"Package: x\nDepends: libalpha1 (>= 1.0), libc6 (>= 2.34)\n"
+        info = tarfile.TarInfo("./control")
+        info.size = len(text)
+        archive.addfile(info, io.BytesIO(text))
+    members = [("debian-binary", b"2.0\n"), ("control.tar.xz", control.getvalue()), ("data.tar.xz", data.getvalue())]
     with open(path, "wb") as out:
         out.write(b"!<arch>\n")
         for name, content in members:
@@ -280,7 +432,6 @@ class Sbom(Fixture):
         ("x-linux.tar.gz", tar_gz, {"x/bin/first": ELF + b"1", "x/bin/second": ELF + b"2"}, {"x/README.md": b"#"}),
         ("x_amd64.deb", deb, {"usr/bin/first": ELF + b"1", "usr/bin/second": ELF + b"2"},
          {"usr/share/doc/x/copyright": b"c"}),
-        ("x-windows.zip", zip_file, {"x/first.exe": PE + b"1", "x/second.exe": PE + b"2"}, {"x/first.txt": b"t"}),
         ("x-web.html", page, {"first.wasm": WASM + b"1", "second.wasm": WASM + b"2"}, {}),
     ]
     MAINTAINER = "The x developers <x@example.invalid>"
@@ -307,6 +458,9 @@ class Sbom(Fixture):
                         {"alg": "SHA-512", "content": hashlib.sha512(data).hexdigest()}]
                 self.assertEqual((bom["bomFormat"], bom["specVersion"]), ("CycloneDX", "1.6"))
                 self.assertEqual(bom["metadata"]["timestamp"], "2027-01-15T08:00:00Z")
+                # Written by the system's own Python, whichever python3 ran the script.
+                [script] = [t for t in bom["metadata"]["tools"]["components"] if t["name"] == "packaging/notices"]
+                self.assertIn(f"run by {os.path.realpath('/usr/bin/python3')} ", script["description"])
                 self.assertEqual(bom["metadata"]["manufacturer"]["contact"],
                                  [{"name": "The x developers", "email": "x@example.invalid"}])
                 component = bom["metadata"]["component"]
@@ -317,12 +471,23 @@ class Sbom(Fixture):
                 for file_name, content in programs.items():
                     shipped[os.path.basename(file_name).split(".")[0]] = (
                         os.path.basename(file_name), hashlib.sha512(content).hexdigest())
+                by_ref = {c["bom-ref"]: c for c in bom["components"]}
                 got = {c["name"]: (next(p["value"] for p in c["properties"] if p["name"] == "bsi:component:filename"),
-                                   c["hashes"][1]["content"]) for c in bom["components"]}
-                self.assertEqual(got, shipped)
-                libraries = {c["name"]: [(l["purl"], l["licenses"][0]["expression"],
-                                          [o["location"] for o in l["evidence"]["occurrences"]])
-                                         for l in c["components"]] for c in bom["components"]}
+                                   c["hashes"][1]["content"], c["purl"],
+                                   [r["hashes"] for r in c["externalReferences"] if r["type"] == "distribution"])
+                       for c in bom["components"] if c["type"] == "application"}
+                self.assertEqual(got, {program: (file_name, digest, f"pkg:generic/{program}@1.0.0",
+                                                 [[{"alg": "SHA-512", "content": digest}]])
+                                       for program, (file_name, digest) in shipped.items()})
+                self.assertEqual([r["hashes"] for r in component["externalReferences"] if r["type"] == "distribution"],
+                                 [sums[1:]])
+                dependencies = {d["ref"]: d["dependsOn"] for d in bom["dependencies"]}
+                self.assertEqual(dependencies[name], ["first", "second"])
+                # Every library at the top level, each program's own, the structure in dependencies.
+                libraries = {program: [(by_ref[ref]["purl"], by_ref[ref]["licenses"][0]["expression"],
+                                        [o["location"] for o in by_ref[ref]["evidence"]["occurrences"]])
+                                       for ref in dependencies[program] if "scope" not in by_ref[ref]]
+                             for program in ("first", "second")}
                 beta = "pkg:deb/debian/libbeta-12-dev@12.2-3?arch=amd64&distro=debian-13"
                 alpha = "pkg:deb/debian/libalpha-dev@1.0-1?arch=amd64&distro=debian-12&upstream=alpha"
                 gpl = "GPL-3.0-or-later WITH GCC-exception-3.1"
@@ -331,9 +496,13 @@ class Sbom(Fixture):
                     "second": [(alpha, "MIT", [f"libalpha.a(m{n}.o)" for n in range(10)]),
                                (beta, gpl, ["crtbegin.o", "crtend.o"])],
                 })
-                dependencies = {d["ref"]: d["dependsOn"] for d in bom["dependencies"]}
-                self.assertEqual(dependencies[name], ["first", "second"])
                 self.assertEqual(dependencies["first"], ["libalpha-dev:amd64@first", "libbeta-12-dev:amd64@first"])
+                # The files the link took of each, with their SHA-512.
+                with open(os.path.join(self.alpha, "usr", "lib", "libalpha.a"), "rb") as lib:
+                    digest = hashlib.sha512(lib.read()).hexdigest()
+                files = [by_ref[ref] for ref in dependencies["libalpha-dev:amd64@first"]]
+                self.assertEqual([(f["name"], f["hashes"]) for f in files],
+                                 [("libalpha.a", [{"alg": "SHA-512", "content": digest}])])
                 self.assertEqual(bom["compositions"][0]["aggregate"], "complete")
                 self.assertEqual(set(bom["compositions"][0]["dependencies"]), set(dependencies))
                 self.assertEqual(self.check(artefact), (0, "", ""))
@@ -341,6 +510,35 @@ class Sbom(Fixture):
                 self.assertEqual(self.sbom(artefact, *records)[0], 0)
                 with open(artefact + ".cdx.json", "rb") as text:
                     self.assertEqual(text.read(), first_bytes)
+                # Other content, of the same artefact, is another document: another serial number.
+                self.assertEqual(run(sys.executable, self.notices, "sbom", artefact, "Another <a@example.invalid>",
+                                     *records, env=self.env)[0], 0)
+                with open(artefact + ".cdx.json", encoding="utf-8") as text:
+                    other = json.load(text)
+                self.assertNotEqual(other["serialNumber"], bom["serialNumber"])
+                self.assertEqual(other["metadata"]["component"]["hashes"], bom["metadata"]["component"]["hashes"])
+
+    def test_a_cross_package_is_named_canonically_with_its_sources_versions_and_ancestors(self):
+        cross = self.package("cross", "libalpha-dev", "1.0+deb1-2cross1", "alpha-cross (5)", ALPHA_COPYRIGHT, "12",
+                             "Built-Using: alpha (= 1.0+deb1-2), gcc-12 (= 12.2.0-14)\n")
+        self.write("cross/root/usr/lib/libalpha.a", ar_archive({"one.o": ELF}), "wb")
+        status, err, _ = self.link("first", member_lines(f"{cross}/usr/lib/libalpha.a", ["one.o"]), cross)
+        self.assertEqual((status, err), (0, ""))
+        artefact = os.path.join(self.tmp, "x-linux.tar.gz")
+        tar_gz(artefact, {"x/bin/first": ELF + b"1"})
+        self.assertEqual(self.sbom(artefact, os.path.join(self.tmp, "first.libraries")), (0, "", ""))
+        with open(artefact + ".cdx.json", encoding="utf-8") as text:
+            bom = json.load(text)
+        [library] = [c for c in bom["components"] if c["type"] == "library"]
+        # "+" is %2B, "@" in a qualifier's value %40, the qualifiers sorted by key.
+        self.assertEqual(library["purl"], "pkg:deb/debian/libalpha-dev@1.0%2Bdeb1-2cross1"
+                                          "?arch=amd64&distro=debian-12&upstream=alpha-cross%405")
+        self.assertEqual([(a["name"], a["version"], a["purl"]) for a in library["pedigree"]["ancestors"]], [
+            ("alpha", "1.0+deb1-2", "pkg:deb/debian/alpha@1.0%2Bdeb1-2?arch=source&distro=debian-12"),
+            ("gcc-12", "12.2.0-14", "pkg:deb/debian/gcc-12@12.2.0-14?arch=source&distro=debian-12"),
+        ])
+        self.assertEqual([r["url"] for r in library["externalReferences"] if r["type"] == "source-distribution"],
+                         ["https://snapshot.debian.org/package/alpha-cross/5/"])
 
     def test_a_bill_of_materials_that_does_not_match_its_artefact_is_refused(self):
         records = self.two_programs()
@@ -351,10 +549,10 @@ class Sbom(Fixture):
             good = text.read()
         bom = json.loads(good)
         wrong_program = json.loads(good)
-        wrong_program["components"][1]["hashes"][1]["content"] = "0" * 128
+        next(c for c in wrong_program["components"] if c["bom-ref"] == "second")["hashes"][1]["content"] = "0" * 128
         wrong_artefact = json.loads(good)
         wrong_artefact["metadata"]["component"]["hashes"][0]["content"] = "0" * 64
-        one_program = dict(bom, components=bom["components"][:1])
+        one_program = dict(bom, components=[c for c in bom["components"] if c["bom-ref"] != "second"])
         cases = [
             ("the artefact's hash edited", wrong_artefact, "gives other hashes than those of"),
             ("a program's hash edited", wrong_program, "gives other hashes for second"),
@@ -366,6 +564,13 @@ class Sbom(Fixture):
                 status, _, err = self.check(artefact)
                 self.assertEqual(status, 1)
                 self.assertIn(message, err)
+        with self.subTest("a Windows program whose imports cannot be read"):
+            windows = os.path.join(self.tmp, "x-windows.zip")
+            zip_file(windows, {"x/first.exe": PE + b"1", "x/second.exe": PE + b"2"})
+            status, _, err = self.sbom(windows, *records)
+            self.assertEqual(status, 1)
+            self.assertIn("objdump -p cannot read a Windows program", err)
+            self.assertEqual(len(err.strip().split("\n")), 1, err)
         with self.subTest("an artefact whose programs are not those of the records"):
             tar_gz(artefact, {"x/bin/first": ELF + b"1"})
             status, _, err = self.sbom(artefact, *records)

@@ -1,0 +1,41 @@
+// SPDX-FileCopyrightText: 2026 The parkfee and tempclass developers
+//
+// SPDX-License-Identifier: MIT
+
+// The canonical form of purls, on rows written from the purl specification's rules (characters
+// and encoding; the rules for each component), not from what a library writes back.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { canonicalPurl } from '../purl.mjs';
+
+const rows = [
+  // [what the row shows, a purl as written, its canonical form]
+  ['a "+" in a version is percent-encoded', 'pkg:deb/debian/libc6-dev@2.36-9+deb12u15?arch=amd64&distro=debian-12',
+    'pkg:deb/debian/libc6-dev@2.36-9%2Bdeb12u15?arch=amd64&distro=debian-12'],
+  ['a canonical purl is left as it is', 'pkg:deb/debian/libc6-dev@2.36-9%2Bdeb12u15?arch=amd64&distro=debian-12',
+    'pkg:deb/debian/libc6-dev@2.36-9%2Bdeb12u15?arch=amd64&distro=debian-12'],
+  ['":" is never encoded, "~" is a punctuation character', 'pkg:deb/debian/wasi-libc@0.0%7Egit20220510.9886d3d-2?arch=all&epoch=1%3A2',
+    'pkg:deb/debian/wasi-libc@0.0~git20220510.9886d3d-2?arch=all&epoch=1:2'],
+  ['qualifiers are sorted by key', 'pkg:deb/debian/musl-dev@1.2.3-1?distro=debian-12&arch=amd64',
+    'pkg:deb/debian/musl-dev@1.2.3-1?arch=amd64&distro=debian-12'],
+  ['qualifier keys are lowercase, empty values left out', 'pkg:deb/debian/musl-dev@1.2.3-1?Arch=amd64&distro=',
+    'pkg:deb/debian/musl-dev@1.2.3-1?arch=amd64'],
+  ['an "@" in a qualifier value is encoded', 'pkg:deb/debian/libgcc-12-dev-arm64-cross@12.2.0-14cross1?upstream=gcc-12-cross@15',
+    'pkg:deb/debian/libgcc-12-dev-arm64-cross@12.2.0-14cross1?upstream=gcc-12-cross%4015'],
+  ['the type is lowercase, the scheme\'s slashes dropped', 'pkg://DEB/debian/curl@7.50.3-1?arch=i386&distro=jessie',
+    'pkg:deb/debian/curl@7.50.3-1?arch=i386&distro=jessie'],
+  ['a space is %20, lowercase encoding made upper', 'pkg:generic/a%2fb/x%20y@1%2b2',
+    'pkg:generic/a%2Fb/x%20y@1%2B2'],
+  ['a subpath\'s "." and ".." segments and slashes dropped', 'pkg:golang/google.golang.org/genproto#/googleapis/./api/',
+    'pkg:golang/google.golang.org/genproto#googleapis/api'],
+];
+
+for (const [what, written, canonical] of rows) {
+  test(what, () => assert.equal(canonicalPurl(written), canonical));
+}
+
+test('what is no purl is refused', () => {
+  for (const text of ['deb/debian/x@1', 'pkg:/x', 'pkg:1deb/debian/x', 'pkg:deb/x?arch', 'pkg:deb/x@1%zz']) {
+    assert.throws(() => canonicalPurl(text), Error, text);
+  }
+});
