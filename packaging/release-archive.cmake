@@ -2,13 +2,14 @@
 #
 # SPDX-License-Identifier: MIT
 
-# The release archive of the static or the Windows programs, made by CPack's External generator
-# (the static, static-arm64, static-armhf, static-i686, static-riscv64 and windows package presets)
-# from the install tree it has staged and stripped. The archive holds one folder: the programs and
-# their manual pages, README.md with the pictures it shows, the licence, and the notices of the
-# libraries linked into the programs (THIRD-PARTY-NOTICES.txt, and their licences in LICENSES/);
-# it is packed by
-# packaging/archive, so that its bytes depend on its contents alone.
+# The release archive of the static, the Windows or the WebAssembly programs, made by CPack's
+# External generator (the package step of each workflow preset whose row in packaging/artefacts is
+# of the kind static, windows or wasi) from the install tree it has staged, with the programs
+# stripped (by CPack, or, for Windows and WebAssembly, as they were linked). The archive holds one
+# folder: the programs and their manual pages, README.md with the pictures it shows, the licence,
+# and the notices of the libraries linked into the programs (THIRD-PARTY-NOTICES.txt, and their
+# licences in LICENSES/). packaging/archive packs it, so that its bytes depend on its contents
+# alone.
 #
 #   RELEASE_ARCHIVE  what ends the archive's name: linux-x86_64.tar.gz (or linux-aarch64.tar.gz,
 #                    linux-armhf.tar.gz, linux-i686.tar.gz, linux-riscv64.tar.gz), with bin/ and
