@@ -10,9 +10,8 @@
 # --root-owner-group, the archive's time from SOURCE_DATE_EPOCH, and sorts its members by name,
 # so only file modes and times are left to set here.
 #
-# The time is SOURCE_DATE_EPOCH when it is set, else the last commit's, so that a plain
-# `cmake --workflow --preset package` is reproducible too, else, outside a git checkout (an
-# exported tarball), the latest changelog entry's, as dpkg-buildpackage would set it.
+# The time is the release's (packaging/project time), so that a plain
+# `cmake --workflow --preset package` is reproducible too.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -40,16 +39,8 @@ if(NOT out STREQUAL version)
   message(FATAL_ERROR "${here}/changelog's latest entry is ${out}, the project is ${version}")
 endif()
 
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(epoch $ENV{SOURCE_DATE_EPOCH})
-else()
-  execute_process(COMMAND git -C ${here} log -1 --format=%ct OUTPUT_VARIABLE epoch
-                  OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status ERROR_QUIET)
-  if(NOT status EQUAL 0 OR epoch STREQUAL "")
-    run(dpkg-parsechangelog -l ${here}/changelog -STimestamp)
-    set(epoch ${out})
-  endif()
-endif()
+run(bash ${here}/../project time)
+set(epoch ${out})
 
 # A fresh copy, so that a second run of cpack never finds the first run's compressed pages, laid
 # out as a Debian source package's build would be, where dpkg-shlibdeps looks for it.
@@ -114,6 +105,7 @@ Package: ${name}
 Version: ${version}
 Architecture: ${arch}
 Maintainer: ${CPACK_PACKAGE_CONTACT}
+Homepage: ${CPACK_PACKAGE_HOMEPAGE_URL}
 Installed-Size: ${size}
 Depends: ${depends}
 Section: ${CPACK_DEBIAN_PACKAGE_SECTION}

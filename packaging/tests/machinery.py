@@ -46,6 +46,8 @@ class Tree(unittest.TestCase):
         shutil.copytree(os.path.join(SOURCE, "packaging"), os.path.join(src, "packaging"),
                         ignore=shutil.ignore_patterns("tests", "node_modules"))
         shutil.copytree(os.path.join(SOURCE, "LICENSES"), os.path.join(src, "LICENSES"))
+        # Where packaging/project reads the project's name, version and addresses.
+        shutil.copy(os.path.join(SOURCE, "CMakeLists.txt"), src)
         if table is not None:
             self.write("src/packaging/libraries", table)
         return os.path.join(src, "packaging", "notices")

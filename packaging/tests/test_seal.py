@@ -114,6 +114,44 @@ class Signed(Release):
         self.assertEqual(verified[0], 0, verified)
         self.assertIn(f" {self.release}\n", verified[1])
 
+    def test_a_key_with_subkeys_is_named_and_checked_by_its_primary_key(self):
+        # gpg signs with the newest signing subkey, and VALIDSIG names it first, the primary key
+        # last; listed, a key shows every subkey's fingerprint after its own.
+        for case, usage in [("an encryption subkey", "encr"), ("a signing subkey", "sign")]:
+            with self.subTest(case):
+                self.setUp()
+                algorithm = "cv25519" if usage == "encr" else "ed25519"
+                run("gpg", "--batch", "--quiet", "--passphrase", "", "--quick-add-key", self.release, algorithm,
+                    usage, "never", env=self.env)
+                status, out, err = self.seal(env=dict(self.env, RELEASE_SIGNING_KEY=self.release))
+                self.assertEqual((status, err), (0, ""))
+                self.assertIn(f"signed SHA256SUMS with {self.release}, in SHA256SUMS.asc", out)
+
+    def test_a_name_of_more_than_one_key_is_refused(self):
+        status, _, err = self.seal(env=dict(self.env, RELEASE_SIGNING_KEY="ci@invalid"))
+        self.assertEqual(status, 1)
+        self.assertIn("RELEASE_SIGNING_KEY=ci@invalid names more than one key: name it by its fingerprint", err)
+        self.assertFalse(os.path.exists(os.path.join(self.dist, "SHA256SUMS.asc")))
+
+    def test_a_signature_by_another_key_than_the_release_key_is_refused(self):
+        # A gpg that signs with its default key whatever key it is told to, as a misconfigured
+        # agent or a wrapper would.
+        gpg = shutil.which("gpg")
+        self.write("bin/gpg", f"""#!/usr/bin/env bash
+arguments=()
+while [ $# -gt 0 ]; do
+  if [ "$1" = --local-user ]; then shift 2; continue; fi
+  arguments+=("$1")
+  shift
+done
+exec {gpg} "${{arguments[@]}}"
+""")
+        os.chmod(os.path.join(self.tmp, "bin", "gpg"), 0o755)
+        path = os.path.join(self.tmp, "bin") + os.pathsep + self.env["PATH"]
+        status, _, err = self.seal(env=dict(self.env, RELEASE_SIGNING_KEY=self.release, PATH=path))
+        self.assertEqual(status, 1)
+        self.assertIn(f"SHA256SUMS.asc is signed by {self.default} instead of {self.release} (RELEASE_SIGNING_KEY)", err)
+
     def test_a_key_that_gpg_does_not_know_is_refused(self):
         status, _, err = self.seal(env=dict(self.env, RELEASE_SIGNING_KEY="nobody@invalid"))
         self.assertEqual(status, 1)

@@ -253,7 +253,9 @@ class Dist(Tree):
         with open(os.path.join(repo, "packaging", "advisories"), "a", encoding="utf-8") as advisories:
             advisories.write("\nVulnerability: CVE-2026-0002\nTitle: t\nDescription: d\n"
                              "Reference: https://example.org/\nPackage: musl-dev\nVersions: any\n")
-        env = dict(os.environ, GIT_CONFIG_GLOBAL=os.devnull, GIT_CONFIG_NOSYSTEM="1", GIT_CEILING_DIRECTORIES=self.tmp)
+        # git's own variables, set when the suite runs from a git hook, would point it at ours.
+        env = {k: v for k, v in os.environ.items() if not k.startswith("GIT_")}
+        env.update(GIT_CONFIG_GLOBAL=os.devnull, GIT_CONFIG_NOSYSTEM="1", GIT_CEILING_DIRECTORIES=self.tmp)
         env.pop("RELEASE_SIGNING_KEY", None)
         for command in (["git", "init", "-q"], ["git", "add", "-A"],
                         ["git", "-c", "user.name=t", "-c", "user.email=t@invalid", "commit", "-qm", "x"]):

@@ -51,8 +51,10 @@ class CheckDocs(unittest.TestCase):
             os.makedirs(os.path.join(tree, os.path.dirname(path)), exist_ok=True)
             with open(os.path.join(tree, path), "w", encoding="utf-8") as out:
                 out.write(text)
-        subprocess.run(["git", "init", "-q", tree], check=True)
-        subprocess.run(["git", "-C", tree, "add", "."], check=True)
+        # git's own variables, set when the suite runs from a git hook, would point it at ours.
+        env = {k: v for k, v in os.environ.items() if not k.startswith("GIT_")}
+        subprocess.run(["git", "init", "-q", tree], check=True, env=env)
+        subprocess.run(["git", "-C", tree, "add", "."], check=True, env=env)
         return tree
 
     def run_on(self, tree):
@@ -64,8 +66,11 @@ class CheckDocs(unittest.TestCase):
 
     def project(self):
         """A tree holding copies of the project's documents, table of artefacts and CMakeLists.txt."""
-        listed = subprocess.run(["git", "-C", TOP, "ls-files", "*.md", "CMakeLists.txt", "packaging/artefacts"],
-                                capture_output=True, text=True, check=True).stdout.split()
+        # Read from the tree, not from git: the suite also runs in an unpacked source archive.
+        listed = ["CMakeLists.txt", "packaging/artefacts"]
+        for folder, subfolders, names in os.walk(TOP):
+            subfolders[:] = [d for d in subfolders if not d.startswith(".") and d not in ("build", "node_modules")]
+            listed += [os.path.relpath(os.path.join(folder, n), TOP) for n in names if n.endswith(".md")]
         files = {}
         for path in listed:
             with open(os.path.join(TOP, path), encoding="utf-8") as text:
