@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: MIT
 
-// The canonical form of a purl, by the purl specification's own rules rather than by what one
+// The canonical form of a purl, by the purl standard's own rules rather than by what one
 // library writes back: the type lowercase; each of the namespace's segments, the name, the version,
 // each qualifier's value and each of the subpath's segments percent-encoded, every character but
 // the letters, digits, ".-_~" and ":" (which is never encoded), the encoding in upper case; the

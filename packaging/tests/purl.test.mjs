@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: MIT
 
-// The canonical form of purls, on rows written from the purl specification's rules (characters
+// The canonical form of purls, on rows written from the purl standard's rules (characters
 // and encoding; the rules for each component), not from what a library writes back.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
