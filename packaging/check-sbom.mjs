@@ -5,9 +5,9 @@
 // Checks bills of materials as their readers will: each against CycloneDX 1.6's JSON schema with
 // the official CycloneDX library's strict validator (for 1.6 it reads the same schema as the plain
 // one, which refuses properties that it does not name), each purl read back the same by
-// packageurl-js and canonical by the purl standard's own rules (purl.mjs; packageurl-js writes a "+" of a version back raw, so its
-// round trip alone cannot see one), and each licence expression parsed as SPDX's. Prints one line
-// per file, with every fault found in it; fails if any has one.
+// packageurl-js and canonical by the purl standard's own rules (purl.mjs; packageurl-js writes a
+// "+" of a version back raw, so its round trip alone cannot see one), and each licence expression
+// parsed as SPDX's. Prints one line per file, with every fault found in it; fails if any has one.
 //
 //   node packaging/check-sbom.mjs TOOLS FILE...
 //
