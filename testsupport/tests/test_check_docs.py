@@ -10,12 +10,12 @@ table."""
 
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import textwrap
 import unittest
+
+from gittree import git_tree
 
 TOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 CHECK = os.path.join(TOP, ".ci", "check-docs")
@@ -44,18 +44,7 @@ TABLE = textwrap.dedent("""\
 
 class CheckDocs(unittest.TestCase):
     def tree(self, files):
-        """A git tree holding `files` (path: text)."""
-        tree = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, tree)
-        for path, text in files.items():
-            os.makedirs(os.path.join(tree, os.path.dirname(path)), exist_ok=True)
-            with open(os.path.join(tree, path), "w", encoding="utf-8") as out:
-                out.write(text)
-        # git's own variables, set when the suite runs from a git hook, would point it at ours.
-        env = {k: v for k, v in os.environ.items() if not k.startswith("GIT_")}
-        subprocess.run(["git", "init", "-q", tree], check=True, env=env)
-        subprocess.run(["git", "-C", tree, "add", "."], check=True, env=env)
-        return tree
+        return git_tree(self, files)
 
     def run_on(self, tree):
         return subprocess.run([sys.executable, CHECK, tree], capture_output=True, text=True, timeout=60, check=False)

@@ -15,9 +15,9 @@ import tempfile
 import textwrap
 import unittest
 
+from gittree import ENV, git_tree
+
 LINKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".ci", "links")
-# Not the repository whose hook may be running these tests, which git's own variables name.
-ENV = {name: value for name, value in os.environ.items() if not name.startswith("GIT_")}
 
 GUIDE = textwrap.dedent("""\
     # The guide
@@ -38,14 +38,7 @@ GUIDE = textwrap.dedent("""\
 class Links(unittest.TestCase):
     def check(self, documents):
         """Runs the checker on a git tree holding `documents` (path: text); gives its run."""
-        tree = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, tree)
-        for path, text in documents.items():
-            os.makedirs(os.path.join(tree, os.path.dirname(path)), exist_ok=True)
-            with open(os.path.join(tree, path), "w", encoding="utf-8") as out:
-                out.write(text)
-        subprocess.run(["git", "init", "-q", tree], check=True, env=ENV)
-        subprocess.run(["git", "-C", tree, "add", "."], check=True, env=ENV)
+        tree = git_tree(self, documents)
         return subprocess.run([sys.executable, LINKS, tree], capture_output=True, text=True, timeout=60,
                               check=False, env=ENV)
 
