@@ -61,9 +61,14 @@ function(add_console_program name)
     target_link_options(${name} PRIVATE LINKER:-Map=${notices}/${name}.map)
     # Linked again when the script and its table change, so that the record follows them.
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${script} ${table})
+    # The script runs under the system's Python, where there is one, and starts itself again there
+    # if another runs it: naming that one spares a start of whichever python3 comes first on PATH
+    # (a version manager's shim may cost more than the script) at every link.
+    find_program(NOTICES_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+    find_program(NOTICES_PYTHON NAMES python3 REQUIRED)
     add_custom_command(
       TARGET ${name} POST_BUILD
-      COMMAND python3 ${script} link ${name} ${notices}/${name}.map
+      COMMAND ${NOTICES_PYTHON} ${script} link ${name} ${notices}/${name}.map
               ${notices}/${name}.libraries ${RELEASE_NOTICES_ROOTS}
       VERBATIM)
   endif()
