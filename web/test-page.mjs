@@ -639,360 +639,368 @@ test('the page is under 100 KB', () => {
   assert.ok(page.length < 100 * 1024, `${page.length} bytes`);
 });
 
-for (const engine of engines) {
-  describe(engine, () => {
-    let b;
-    before(async () => {
-      b = await Browser.launch(engine);
-    });
-    after(() => b?.close());
-
-    test('every case of the table gives the native bytes', async () => {
-      await b.open();
-      for (const program of PROGRAMS) sameAsNative(await b.runAll(program, TABLE[program]), program, TABLE[program], 'case of the table');
-    });
-
-    test('random inputs give the native bytes', async () => {
-      await b.open();
-      const seed = Number(process.env.TEST_SEED || 20260);
-      const rng = generator(seed);
-      for (const program of PROGRAMS) {
-        const inputs = Array.from({ length: RANDOM_INPUTS }, () => randomInput(rng));
-        sameAsNative(await b.runAll(program, inputs), program, inputs, `random input (TEST_SEED=${seed})`);
-      }
-    });
-
-    test('text is given as UTF-8, as a terminal gives what is typed', async () => {
-      await b.open();
-      for (const program of PROGRAMS) {
-        const got = await b.evaluate(async (program, texts) => Promise.all(texts.map((t) => run(program, t))), program, TYPED[program]);
-        sameAsNative(got, program, TYPED[program].map((t) => Buffer.from(t, 'utf8')), 'typed text');
-      }
-      // And so is what is typed into the standard input box.
-      await b.page.click(await b.field('Standard input', 'parkfee'));
-      await b.keys('select all', '1 Ĳ');
-      await b.press('parkfee');
-      const want = native('parkfee', Buffer.from('1 Ĳ'));
-      assert.deepEqual([await b.shown('parkfee', 'stdout'), await b.shown('parkfee', 'status')], ['(nothing)', '1 (failure)']);
-      assert.equal(`${await b.shown('parkfee', 'stderr')}\n`, want.stderr.replace('\n', '↵\n'));
-      assert.deepEqual(await b.breaches(), []);
-    });
-
-    test('run() refuses an unknown program, and an input that is neither text nor bytes', async () => {
-      await b.open();
-      const refusals = await b.evaluate(async () => {
-        const cases = { 'program ls': ['ls', ''], 'the number 5': ['parkfee', 5], 'the number 2.5': ['parkfee', 2.5],
-          'an array': ['parkfee', [49, 32, 50]], 'null': ['tempclass', null], 'nothing': ['tempclass', undefined],
-          'an object': ['parkfee', { length: 3 }], 'true': ['parkfee', true] };
-        const seen = {};
-        for (const [what, [program, input]] of Object.entries(cases)) {
-          seen[what] = await run(program, input).then((r) => `ran: ${JSON.stringify(r)}`, (e) => `${e.name}: ${e.message}`);
-        }
-        return seen;
+// The engines are tested side by side, and so are the browsers that a test starts of its own:
+// each waits on its browser far more than it computes.
+describe('every engine', { concurrency: true }, () => {
+  for (const engine of engines) {
+    // One test at a time in each engine, since they share its browser (subtests would inherit the
+    // concurrency above).
+    describe(engine, { concurrency: false }, () => {
+      let b;
+      before(async () => {
+        b = await Browser.launch(engine);
       });
-      assert.match(refusals['program ls'], /^Error: no program ls/);
-      for (const [what, refusal] of Object.entries(refusals)) {
-        if (what !== 'program ls') assert.match(refusal, /^TypeError: /, `run() given ${what}`);
-      }
-      // Bytes, as an ArrayBuffer, are given as they are.
-      const bytes = await b.evaluate(() => run('parkfee', new TextEncoder().encode('2 10').buffer));
-      assert.deepEqual(bytes, native('parkfee', Buffer.from('2 10')));
-    });
+      after(() => b?.close());
 
-    test('a call that the page\'s WASI lacks is refused by name, before the program runs', async () => {
-      await b.open('/lacking.html');
-      for (const [program, [from, name]] of Object.entries(LACKING)) {
-        const refusal = await b.evaluate((p) => run(p, '').then((r) => `ran: ${JSON.stringify(r)}`, (e) => String(e.message)), program);
-        assert.equal(refusal, `${from}.${name} is not a call this page's WASI implements`);
-      }
-      await b.press('parkfee');
-      assert.equal(await b.page.$eval('#parkfee-result p', (e) => e.innerText),
-        "The program could not run: wasi_snapshot_preview1.random_get is not a call this page's WASI implements");
-      assert.deepEqual(await b.axe(), [], 'axe-core, after the refusal');
-      // In Portuguese the reason is Portuguese too: the refusal shown is said again, and a new one
-      // is said so.
-      await b.page.click('#language');
-      assert.equal(await b.page.$eval('#parkfee-result p', (e) => e.innerText),
-        'Não foi possível executar o programa: a WASI desta página não implementa a chamada wasi_snapshot_preview1.random_get');
-      await b.press('tempclass');
-      assert.equal(await b.page.$eval('#tempclass-result p', (e) => e.innerText),
-        'Não foi possível executar o programa: a WASI desta página não implementa a chamada env.clock');
-      assert.deepEqual(await b.axe(), [], 'axe-core, after the refusal, in Portuguese');
-    });
+      test('every case of the table gives the native bytes', async () => {
+        await b.open();
+        for (const program of PROGRAMS) sameAsNative(await b.runAll(program, TABLE[program]), program, TABLE[program], 'case of the table');
+      });
 
-    test('a program that the engine stops is shown with the engine\'s words, quoted in the page\'s', async () => {
-      await b.open('/trapping.html');
-      const error = await b.evaluate(() => run('parkfee', '').then((r) => `ran: ${JSON.stringify(r)}`, (e) => String(e)));
-      assert.match(error, /^RuntimeError: /);
-      await b.press('parkfee');
-      assert.equal(await b.page.$eval('#parkfee-result p', (e) => e.innerText),
-        `The program could not run: the browser reported the error "${error}"`);
-      await b.page.click('#language');
-      assert.equal(await b.page.$eval('#parkfee-result p', (e) => e.innerText),
-        `Não foi possível executar o programa: o navegador assinalou o erro «${error}»`);
-    });
-
-    test('the forms give the answers, and the input box follows each key', async () => {
-      await b.open();
-      await b.fill([['horas', '2'], ['estacionamento', '10']]);
-      assert.equal(await b.shown('parkfee', 'stdout'), '67 (no newline at the end)');
-      assert.equal(await b.shown('parkfee', 'stderr'), '(nothing)');
-      assert.equal(await b.shown('parkfee', 'status'), '0 (success)');
-      // Each key typed in a field changes the input at once, before the field is left.
-      await b.page.click(await b.field('horas'));
-      await b.keys('select all', '3');
-      assert.equal(await b.value('Standard input', 'parkfee'), '3 10\n');
-      await b.keys('4');
-      assert.equal(await b.value('Standard input', 'parkfee'), '34 10\n');
-      await b.fill([['valorminimo', '10'], ['valormaximo', '20'], ['cidade', 'lisboa']]);
-      assert.equal(await b.shown('tempclass', 'stdout'), 'classificacaob25↵');
-      assert.equal(await b.shown('tempclass', 'status'), '0 (success)');
-      // The text the fields made is the program's standard input, and it may be edited by hand.
-      assert.equal(await b.value('Standard input', 'tempclass'), '10 20 lisboa\n');
-      await b.page.click(await b.field('Standard input', 'tempclass'));
-      await b.keys('select all', '5');
-      await b.press('tempclass');
-      assert.equal(await b.shown('tempclass', 'stdout'), '(nothing)');
-      assert.equal(await b.shown('tempclass', 'stderr'), 'tempclass: valormaximo: a entrada terminou↵');
-      assert.equal(await b.shown('tempclass', 'status'), '1 (failure)');
-      // Sending a form is the page's own affair: nothing is sent, and the policy has nothing to stop.
-      assert.deepEqual(await b.breaches(), []);
-      assert.equal(b.page.url(), `${origin}/`);
-    });
-
-    test('Enter in a field runs what the fields show, even after the input box was emptied by hand', async () => {
-      await b.open();
-      await b.fill([['horas', '1.5'], ['estacionamento', '20']]);
-      const want = native('parkfee', Buffer.from('1.5 20\n'));
-      assert.equal(`${await b.shown('parkfee', 'stderr')}\n`, want.stderr.replace('\n', '↵\n'));
-      await b.page.click(await b.field('Standard input', 'parkfee'));
-      await b.keys('select all');
-      await b.page.keyboard.press('Backspace');
-      assert.equal(await b.value('Standard input', 'parkfee'), '');
-      // Enter in a field, which still shows 1.5: the box shows the fields again, and that is what ran.
-      await b.page.click(await b.field('horas'));
-      await b.answer('parkfee', () => b.keys('Enter'));
-      assert.equal(await b.value('Standard input', 'parkfee'), '1.5 20\n');
-      assert.equal(`${await b.shown('parkfee', 'stderr')}\n`, want.stderr.replace('\n', '↵\n'));
-      assert.equal(await b.shown('parkfee', 'status'), `${want.status} (failure)`);
-      // The button runs the box as edited, and leaves the fields as they are.
-      await b.page.click(await b.field('Standard input', 'parkfee'));
-      await b.keys('select all', '1 3');
-      await b.press('parkfee');
-      assert.equal(await b.shown('parkfee', 'stdout'), '960 (no newline at the end)');
-      assert.deepEqual([await b.value('horas'), await b.value('estacionamento'), await b.value('Standard input', 'parkfee')],
-        ['1.5', '20', '1 3']);
-    });
-
-    test('the keyboard alone reaches every control in order, with its focus ring in sight, and runs both', async () => {
-      await b.open();
-      let stops;
-      try {
-        stops = await b.stops(11);
-      } finally {
-        // The last Tab left the page, as it must be free to; the next test needs a tab with focus.
-        await b.newTab();
-      }
-      assert.deepEqual(stops.map((s) => s.name), ['Português', 'horas', 'estacionamento', 'Standard input', 'Run parkfee',
-        'valorminimo', 'valormaximo', 'cidade', 'Standard input', 'Run tempclass', null]);
-      for (const { name, ring } of stops.slice(0, -1)) {
-        assert.ok(ring.drawn, `the focus ring of ${name} is drawn`);
-        assert.deepEqual(ring.covered, [], `the focus ring of ${name} covers no text`);
-      }
-      await b.open();
-      // From the top: past the switch into horas, a new value, on to estacionamento, Enter.
-      await b.keys('Tab', 'Tab', 'select all', '3', 'Tab', 'select all', '48');
-      await b.answer('parkfee', () => b.keys('Enter'));
-      assert.equal(await b.shown('parkfee', 'stdout'), '960 (no newline at the end)');
-      assert.equal(await b.focused(), 'estacionamento');
-      // Onward through the input and the button to tempclass, whose button Enter presses.
-      await b.keys('Tab', 'Tab', 'Tab', 'select all', '10', 'Tab', 'select all', '20', 'Tab', 'select all', 'lisboa', 'Tab', 'Tab');
-      await b.answer('tempclass', () => b.keys('Enter'));
-      assert.equal(await b.shown('tempclass', 'stdout'), 'classificacaob25↵');
-      // The switch is the first stop, and Enter turns it.
-      await b.open();
-      await b.keys('Tab', 'Enter');
-      assert.equal(await b.lang(), 'pt');
-      assert.equal(await b.focused(), 'English');
-      assert.deepEqual(await b.breaches(), []);
-    });
-
-    test('each result is a live region in the accessibility tree before the first run', async (t) => {
-      await b.open();
-      for (const program of PROGRAMS) {
-        const region = await b.evaluate((id) => {
-          const e = document.getElementById(id);
-          return { empty: !e.firstChild, role: e.getAttribute('role'), live: e.getAttribute('aria-live'), hidden: look.hidden(e) };
-        }, `${program}-result`);
-        assert.deepEqual(region, { empty: true, role: 'status', live: 'polite', hidden: [] }, `${program}'s result`);
-        if (engine === 'chromium') {
-          const seen = await b.page.accessibility.snapshot({ root: await b.page.$(`#${program}-result`), interestingOnly: false });
-          t.diagnostic(`${program}'s result in Chromium's accessibility tree before a run: ${JSON.stringify(seen)}`);
-          assert.equal(seen?.role, 'status', `${program}'s result is in the accessibility tree`);
+      test('random inputs give the native bytes', async () => {
+        await b.open();
+        const seed = Number(process.env.TEST_SEED || 20260);
+        const rng = generator(seed);
+        for (const program of PROGRAMS) {
+          const inputs = Array.from({ length: RANDOM_INPUTS }, () => randomInput(rng));
+          sameAsNative(await b.runAll(program, inputs), program, inputs, `random input (TEST_SEED=${seed})`);
         }
-      }
-      // A newline's mark is read as the word, in Chromium's tree (Firefox shows none over BiDi):
-      // as an image named so, or as text, not as a name on a plain span, which screen readers drop.
-      if (engine === 'chromium') {
-        await b.fill([['cidade', 'faro']]);
-        const seen = await b.page.accessibility.snapshot({ root: await b.page.$('#tempclass-result'), interestingOnly: false });
-        const named = [];
-        const walk = (node) => {
-          if (node.name === 'newline') named.push(node.role);
-          node.children?.forEach(walk);
-        };
-        walk(seen);
-        assert.ok(named.length && named.every((role) => ['image', 'img', 'StaticText'].includes(role)),
-          `the newline mark is read as ${JSON.stringify(named)}`);
-      }
-    });
+      });
 
-    test('the switch changes the language', async () => {
-      await b.open();
-      assert.equal(await b.lang(), 'en');
-      await b.fill([['horas', '1'], ['estacionamento', '2']]);
-      assert.equal(await b.shown('parkfee', 'stdout'), 'paga 3 euros (no newline at the end)');
-      assert.equal(await b.page.$eval('#language', (e) => e.innerText), 'Português');
-      await b.page.click('#language');
-      assert.equal(await b.lang(), 'pt');
-      assert.equal(await b.page.$eval('h1', (e) => e.innerText), 'parkfee e tempclass, no seu navegador');
-      // The result already shown is said again in the new language; the program's bytes are its own.
-      assert.equal(await b.shown('parkfee', 'stdout'), 'paga 3 euros (sem mudança de linha no fim)');
-      assert.equal(await b.shown('parkfee', 'status'), '0 (sucesso)');
-      assert.equal(await b.shown('parkfee', 'stderr'), '(vazia)');
-      assert.equal(await b.page.$eval('#parkfee-result dt:nth-of-type(2)', (e) => e.innerText), 'Saída de erro padrão');
-      assert.equal(await b.page.$eval('#language', (e) => e.innerText), 'English');
-      await b.page.click('#language');
-      assert.equal(await b.page.$eval('h1', (e) => e.innerText), 'parkfee and tempclass, in your browser');
-    });
+      test('text is given as UTF-8, as a terminal gives what is typed', async () => {
+        await b.open();
+        for (const program of PROGRAMS) {
+          const got = await b.evaluate(async (program, texts) => Promise.all(texts.map((t) => run(program, t))), program, TYPED[program]);
+          sameAsNative(got, program, TYPED[program].map((t) => Buffer.from(t, 'utf8')), 'typed text');
+        }
+        // And so is what is typed into the standard input box.
+        await b.page.click(await b.field('Standard input', 'parkfee'));
+        await b.keys('select all', '1 Ĳ');
+        await b.press('parkfee');
+        const want = native('parkfee', Buffer.from('1 Ĳ'));
+        assert.deepEqual([await b.shown('parkfee', 'stdout'), await b.shown('parkfee', 'status')], ['(nothing)', '1 (failure)']);
+        assert.equal(`${await b.shown('parkfee', 'stderr')}\n`, want.stderr.replace('\n', '↵\n'));
+        assert.deepEqual(await b.breaches(), []);
+      });
 
-    test('no request is made, and the page works with the network cut off', async () => {
-      const asked = [];
-      const tab = b.page;
-      // Every request but the page's and those for what is written into it (data: URLs) is
-      // noted and stopped.
-      const watch = (request) => {
-        const url = request.url();
-        if (!url.startsWith('data:')) asked.push(url);
-        if (url === `${origin}/` || url.startsWith('data:')) request.continue();
-        else request.abort();
-      };
-      await tab.setRequestInterception(true);
-      tab.on('request', watch);
-      const before = requests.length;
-      try {
+      test('run() refuses an unknown program, and an input that is neither text nor bytes', async () => {
+        await b.open();
+        const refusals = await b.evaluate(async () => {
+          const cases = { 'program ls': ['ls', ''], 'the number 5': ['parkfee', 5], 'the number 2.5': ['parkfee', 2.5],
+            'an array': ['parkfee', [49, 32, 50]], 'null': ['tempclass', null], 'nothing': ['tempclass', undefined],
+            'an object': ['parkfee', { length: 3 }], 'true': ['parkfee', true] };
+          const seen = {};
+          for (const [what, [program, input]] of Object.entries(cases)) {
+            seen[what] = await run(program, input).then((r) => `ran: ${JSON.stringify(r)}`, (e) => `${e.name}: ${e.message}`);
+          }
+          return seen;
+        });
+        assert.match(refusals['program ls'], /^Error: no program ls/);
+        for (const [what, refusal] of Object.entries(refusals)) {
+          if (what !== 'program ls') assert.match(refusal, /^TypeError: /, `run() given ${what}`);
+        }
+        // Bytes, as an ArrayBuffer, are given as they are.
+        const bytes = await b.evaluate(() => run('parkfee', new TextEncoder().encode('2 10').buffer));
+        assert.deepEqual(bytes, native('parkfee', Buffer.from('2 10')));
+      });
+
+      test('a call that the page\'s WASI lacks is refused by name, before the program runs', async () => {
+        await b.open('/lacking.html');
+        for (const [program, [from, name]] of Object.entries(LACKING)) {
+          const refusal = await b.evaluate((p) => run(p, '').then((r) => `ran: ${JSON.stringify(r)}`, (e) => String(e.message)), program);
+          assert.equal(refusal, `${from}.${name} is not a call this page's WASI implements`);
+        }
+        await b.press('parkfee');
+        assert.equal(await b.page.$eval('#parkfee-result p', (e) => e.innerText),
+          "The program could not run: wasi_snapshot_preview1.random_get is not a call this page's WASI implements");
+        assert.deepEqual(await b.axe(), [], 'axe-core, after the refusal');
+        // In Portuguese the reason is Portuguese too: the refusal shown is said again, and a new one
+        // is said so.
+        await b.page.click('#language');
+        assert.equal(await b.page.$eval('#parkfee-result p', (e) => e.innerText),
+          'Não foi possível executar o programa: a WASI desta página não implementa a chamada wasi_snapshot_preview1.random_get');
+        await b.press('tempclass');
+        assert.equal(await b.page.$eval('#tempclass-result p', (e) => e.innerText),
+          'Não foi possível executar o programa: a WASI desta página não implementa a chamada env.clock');
+        assert.deepEqual(await b.axe(), [], 'axe-core, after the refusal, in Portuguese');
+      });
+
+      test('a program that the engine stops is shown with the engine\'s words, quoted in the page\'s', async () => {
+        await b.open('/trapping.html');
+        const error = await b.evaluate(() => run('parkfee', '').then((r) => `ran: ${JSON.stringify(r)}`, (e) => String(e)));
+        assert.match(error, /^RuntimeError: /);
+        await b.press('parkfee');
+        assert.equal(await b.page.$eval('#parkfee-result p', (e) => e.innerText),
+          `The program could not run: the browser reported the error "${error}"`);
+        await b.page.click('#language');
+        assert.equal(await b.page.$eval('#parkfee-result p', (e) => e.innerText),
+          `Não foi possível executar o programa: o navegador assinalou o erro «${error}»`);
+      });
+
+      test('the forms give the answers, and the input box follows each key', async () => {
         await b.open();
         await b.fill([['horas', '2'], ['estacionamento', '10']]);
         assert.equal(await b.shown('parkfee', 'stdout'), '67 (no newline at the end)');
-        assert.deepEqual(asked, [`${origin}/`]);
-        assert.deepEqual(requests.slice(before), ['/']);
-        assert.equal(await b.evaluate(() => performance.getEntriesByType('resource').length), 0);
-        // Nothing in the page names anything outside it: its one link, the icon, is written into it.
-        const links = await b.evaluate(() => [...document.querySelectorAll('[src], [href], iframe, object, embed')]
-          .map((e) => `${e.tagName.toLowerCase()} ${e.getAttribute('src') ?? e.getAttribute('href')}`));
-        assert.deepEqual(links, ['link data:,']);
-        // The page's policy refuses any connection, even one the page never makes.
-        const refused = await b.evaluate(() => fetch('http://127.0.0.1:9/').then(() => 'fetched', (e) => e.name));
-        assert.equal(refused, 'TypeError');
-        await b.until(() => window.breaches.length > 0);
-        assert.deepEqual((await b.breaches()).map((v) => v.split(' ')[0]), ['connect-src']);
-        assert.deepEqual(asked, [`${origin}/`]);
-        await b.offline(true);
+        assert.equal(await b.shown('parkfee', 'stderr'), '(nothing)');
+        assert.equal(await b.shown('parkfee', 'status'), '0 (success)');
+        // Each key typed in a field changes the input at once, before the field is left.
+        await b.page.click(await b.field('horas'));
+        await b.keys('select all', '3');
+        assert.equal(await b.value('Standard input', 'parkfee'), '3 10\n');
+        await b.keys('4');
+        assert.equal(await b.value('Standard input', 'parkfee'), '34 10\n');
+        await b.fill([['valorminimo', '10'], ['valormaximo', '20'], ['cidade', 'lisboa']]);
+        assert.equal(await b.shown('tempclass', 'stdout'), 'classificacaob25↵');
+        assert.equal(await b.shown('tempclass', 'status'), '0 (success)');
+        // The text the fields made is the program's standard input, and it may be edited by hand.
+        assert.equal(await b.value('Standard input', 'tempclass'), '10 20 lisboa\n');
+        await b.page.click(await b.field('Standard input', 'tempclass'));
+        await b.keys('select all', '5');
+        await b.press('tempclass');
+        assert.equal(await b.shown('tempclass', 'stdout'), '(nothing)');
+        assert.equal(await b.shown('tempclass', 'stderr'), 'tempclass: valormaximo: a entrada terminou↵');
+        assert.equal(await b.shown('tempclass', 'status'), '1 (failure)');
+        // Sending a form is the page's own affair: nothing is sent, and the policy has nothing to stop.
+        assert.deepEqual(await b.breaches(), []);
+        assert.equal(b.page.url(), `${origin}/`);
+      });
+
+      test('Enter in a field runs what the fields show, even after the input box was emptied by hand', async () => {
+        await b.open();
+        await b.fill([['horas', '1.5'], ['estacionamento', '20']]);
+        const want = native('parkfee', Buffer.from('1.5 20\n'));
+        assert.equal(`${await b.shown('parkfee', 'stderr')}\n`, want.stderr.replace('\n', '↵\n'));
+        await b.page.click(await b.field('Standard input', 'parkfee'));
+        await b.keys('select all');
+        await b.page.keyboard.press('Backspace');
+        assert.equal(await b.value('Standard input', 'parkfee'), '');
+        // Enter in a field, which still shows 1.5: the box shows the fields again, and that is what ran.
+        await b.page.click(await b.field('horas'));
+        await b.answer('parkfee', () => b.keys('Enter'));
+        assert.equal(await b.value('Standard input', 'parkfee'), '1.5 20\n');
+        assert.equal(`${await b.shown('parkfee', 'stderr')}\n`, want.stderr.replace('\n', '↵\n'));
+        assert.equal(await b.shown('parkfee', 'status'), `${want.status} (failure)`);
+        // The button runs the box as edited, and leaves the fields as they are.
+        await b.page.click(await b.field('Standard input', 'parkfee'));
+        await b.keys('select all', '1 3');
+        await b.press('parkfee');
+        assert.equal(await b.shown('parkfee', 'stdout'), '960 (no newline at the end)');
+        assert.deepEqual([await b.value('horas'), await b.value('estacionamento'), await b.value('Standard input', 'parkfee')],
+          ['1.5', '20', '1 3']);
+      });
+
+      test('the keyboard alone reaches every control in order, with its focus ring in sight, and runs both', async () => {
+        await b.open();
+        let stops;
         try {
-          await b.fill([['valorminimo', '10'], ['valormaximo', '20'], ['cidade', 'lisboa']]);
-          assert.equal(await b.shown('tempclass', 'stdout'), 'classificacaob25↵');
+          stops = await b.stops(11);
         } finally {
-          await b.offline(false);
+          // The last Tab left the page, as it must be free to; the next test needs a tab with focus.
+          await b.newTab();
         }
-      } finally {
-        tab.off('request', watch);
-        await tab.setRequestInterception(false);
-      }
-    });
-
-    test('nothing overflows at 320 px, nor at 200 % zoom', async () => {
-      try {
-        for (const width of [320, 640]) {
-          await b.resize(width, 700);
-          await b.open();
-          await b.page.click(await b.field('Standard input', 'parkfee'));
-          await b.keys('select all', `1 ${'9'.repeat(200)}`);
-          await b.press('parkfee');
-          await b.fill([['cidade', 'uma-cidade-com-um-nome-muito-longo-que-nao-cabe-numa-linha']]);
-          const wide = await b.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.clientWidth]);
-          assert.ok(wide[0] <= wide[1], `at ${width} px the page is ${wide[0]} px wide`);
+        assert.deepEqual(stops.map((s) => s.name), ['Português', 'horas', 'estacionamento', 'Standard input', 'Run parkfee',
+          'valorminimo', 'valormaximo', 'cidade', 'Standard input', 'Run tempclass', null]);
+        for (const { name, ring } of stops.slice(0, -1)) {
+          assert.ok(ring.drawn, `the focus ring of ${name} is drawn`);
+          assert.deepEqual(ring.covered, [], `the focus ring of ${name} covers no text`);
         }
-      } finally {
-        await b.resize(1024, 900);
-      }
-    });
+        await b.open();
+        // From the top: past the switch into horas, a new value, on to estacionamento, Enter.
+        await b.keys('Tab', 'Tab', 'select all', '3', 'Tab', 'select all', '48');
+        await b.answer('parkfee', () => b.keys('Enter'));
+        assert.equal(await b.shown('parkfee', 'stdout'), '960 (no newline at the end)');
+        assert.equal(await b.focused(), 'estacionamento');
+        // Onward through the input and the button to tempclass, whose button Enter presses.
+        await b.keys('Tab', 'Tab', 'Tab', 'select all', '10', 'Tab', 'select all', '20', 'Tab', 'select all', 'lisboa', 'Tab', 'Tab');
+        await b.answer('tempclass', () => b.keys('Enter'));
+        assert.equal(await b.shown('tempclass', 'stdout'), 'classificacaob25↵');
+        // The switch is the first stop, and Enter turns it.
+        await b.open();
+        await b.keys('Tab', 'Enter');
+        assert.equal(await b.lang(), 'pt');
+        assert.equal(await b.focused(), 'English');
+        assert.deepEqual(await b.breaches(), []);
+      });
 
-    // axe-core, and every text's contrast, in both languages and both schemes: before a run, after
-    // one, and after a refusal by each program.
-    for (const scheme of ['light', 'dark']) {
-      test(`in ${scheme}, axe-core finds nothing, and every text and the focus ring stand out`, async (t) => {
-        const d = scheme === 'light' ? b : await Browser.launch(engine, { scheme });
-        try {
-          const lowest = { text: { ratio: Infinity }, ring: { ratio: Infinity } };
-          const measure = async (when) => {
-            const { declared, found } = await d.evaluate(() => look.texts());
-            assert.ok(declared, 'html or body declares the page\'s background');
-            for (const f of found) {
-              if (f.ratio < lowest.text.ratio) lowest.text = f;
-              assert.ok(f.ratio >= 4.5, `${when}: "${f.text}" (${f.where}) is ${f.ratio.toFixed(2)}:1`);
-            }
-            assert.deepEqual(await d.axe(), [], `axe-core, ${when}`);
+      test('each result is a live region in the accessibility tree before the first run', async (t) => {
+        await b.open();
+        for (const program of PROGRAMS) {
+          const region = await b.evaluate((id) => {
+            const e = document.getElementById(id);
+            return { empty: !e.firstChild, role: e.getAttribute('role'), live: e.getAttribute('aria-live'), hidden: look.hidden(e) };
+          }, `${program}-result`);
+          assert.deepEqual(region, { empty: true, role: 'status', live: 'polite', hidden: [] }, `${program}'s result`);
+          if (engine === 'chromium') {
+            const seen = await b.page.accessibility.snapshot({ root: await b.page.$(`#${program}-result`), interestingOnly: false });
+            t.diagnostic(`${program}'s result in Chromium's accessibility tree before a run: ${JSON.stringify(seen)}`);
+            assert.equal(seen?.role, 'status', `${program}'s result is in the accessibility tree`);
+          }
+        }
+        // A newline's mark is read as the word, in Chromium's tree (Firefox shows none over BiDi):
+        // as an image named so, or as text, not as a name on a plain span, which screen readers drop.
+        if (engine === 'chromium') {
+          await b.fill([['cidade', 'faro']]);
+          const seen = await b.page.accessibility.snapshot({ root: await b.page.$('#tempclass-result'), interestingOnly: false });
+          const named = [];
+          const walk = (node) => {
+            if (node.name === 'newline') named.push(node.role);
+            node.children?.forEach(walk);
           };
-          for (const language of ['en', 'pt']) {
-            await d.open();
-            if ((await d.lang()) !== language) await d.page.click('#language');
-            await measure(`${language}, before a run`);
-            for (const { name, ring } of (await d.stops(10))) {
-              assert.ok(ring.drawn, `the focus ring of ${name} is drawn`);
-              if (ring.ratio < lowest.ring.ratio) lowest.ring = { ratio: ring.ratio, text: name };
-              assert.ok(ring.ratio >= 3, `the focus ring of ${name} is ${ring.ratio.toFixed(2)}:1`);
-            }
-            for (const program of PROGRAMS) await d.press(program);
-            await measure(`${language}, after a run`);
-            for (const [program, refused] of [['parkfee', 'abc'], ['tempclass', '5']]) {
-              await d.page.click(`#${program}-input`);
-              await d.keys('select all', refused);
-              await d.press(program);
-            }
-            assert.equal(await d.shown('tempclass', 'status'), language === 'en' ? '1 (failure)' : '1 (falha)');
-            await measure(`${language}, after a refusal`);
-          }
-          t.diagnostic(`${engine}, ${scheme}: lowest text contrast ${lowest.text.ratio.toFixed(2)}:1 ` +
-            `("${lowest.text.text}", ${lowest.text.where}); lowest focus ring ${lowest.ring.ratio.toFixed(2)}:1 (${lowest.ring.text})`);
-        } finally {
-          if (d !== b) await d.close();
+          walk(seen);
+          assert.ok(named.length && named.every((role) => ['image', 'img', 'StaticText'].includes(role)),
+            `the newline mark is read as ${JSON.stringify(named)}`);
         }
       });
-    }
 
-    // The language of the browser decides the page's: the first of its list that the page has,
-    // with or without a region.
-    for (const [languages, language] of [['pt-PT,pt,en', 'pt'], ['pt-BR', 'pt'], ['fr-FR,pt-BR,en', 'pt'], ['de-DE,fr', 'en']]) {
-      test(`a browser asking for ${languages} gets the page in ${language}`, async () => {
-        const other = await Browser.launch(engine, { languages });
+      test('the switch changes the language', async () => {
+        await b.open();
+        assert.equal(await b.lang(), 'en');
+        await b.fill([['horas', '1'], ['estacionamento', '2']]);
+        assert.equal(await b.shown('parkfee', 'stdout'), 'paga 3 euros (no newline at the end)');
+        assert.equal(await b.page.$eval('#language', (e) => e.innerText), 'Português');
+        await b.page.click('#language');
+        assert.equal(await b.lang(), 'pt');
+        assert.equal(await b.page.$eval('h1', (e) => e.innerText), 'parkfee e tempclass, no seu navegador');
+        // The result already shown is said again in the new language; the program's bytes are its own.
+        assert.equal(await b.shown('parkfee', 'stdout'), 'paga 3 euros (sem mudança de linha no fim)');
+        assert.equal(await b.shown('parkfee', 'status'), '0 (sucesso)');
+        assert.equal(await b.shown('parkfee', 'stderr'), '(vazia)');
+        assert.equal(await b.page.$eval('#parkfee-result dt:nth-of-type(2)', (e) => e.innerText), 'Saída de erro padrão');
+        assert.equal(await b.page.$eval('#language', (e) => e.innerText), 'English');
+        await b.page.click('#language');
+        assert.equal(await b.page.$eval('h1', (e) => e.innerText), 'parkfee and tempclass, in your browser');
+      });
+
+      test('no request is made, and the page works with the network cut off', async () => {
+        const asked = [];
+        const tab = b.page;
+        // Every request but the page's and those for what is written into it (data: URLs) is
+        // noted and stopped.
+        const watch = (request) => {
+          const url = request.url();
+          if (!url.startsWith('data:')) asked.push(url);
+          if (url === `${origin}/` || url.startsWith('data:')) request.continue();
+          else request.abort();
+        };
+        await tab.setRequestInterception(true);
+        tab.on('request', watch);
+        const before = requests.length;
         try {
-          await other.open();
-          assert.equal(await other.lang(), language, `the page's language in a browser asking for ${languages}`);
-          if (language === 'pt') {
-            assert.equal(await other.page.$eval('#language', (e) => e.innerText), 'English');
-            assert.equal(await other.value('Entrada padrão', 'parkfee'), '2 10\n');
-            await other.page.click(await other.field('horas'));
-            await other.answer('parkfee', () => other.keys('Enter'));
-            assert.equal(await other.shown('parkfee', 'stdout'), '67 (sem mudança de linha no fim)');
-            assert.equal(await other.page.$eval('#parkfee-result h3', (e) => e.innerText), 'Resultado');
+          await b.open();
+          await b.fill([['horas', '2'], ['estacionamento', '10']]);
+          assert.equal(await b.shown('parkfee', 'stdout'), '67 (no newline at the end)');
+          assert.deepEqual(asked, [`${origin}/`]);
+          assert.deepEqual(requests.slice(before), ['/']);
+          assert.equal(await b.evaluate(() => performance.getEntriesByType('resource').length), 0);
+          // Nothing in the page names anything outside it: its one link, the icon, is written into it.
+          const links = await b.evaluate(() => [...document.querySelectorAll('[src], [href], iframe, object, embed')]
+            .map((e) => `${e.tagName.toLowerCase()} ${e.getAttribute('src') ?? e.getAttribute('href')}`));
+          assert.deepEqual(links, ['link data:,']);
+          // The page's policy refuses any connection, even one the page never makes.
+          const refused = await b.evaluate(() => fetch('http://127.0.0.1:9/').then(() => 'fetched', (e) => e.name));
+          assert.equal(refused, 'TypeError');
+          await b.until(() => window.breaches.length > 0);
+          assert.deepEqual((await b.breaches()).map((v) => v.split(' ')[0]), ['connect-src']);
+          assert.deepEqual(asked, [`${origin}/`]);
+          await b.offline(true);
+          try {
+            await b.fill([['valorminimo', '10'], ['valormaximo', '20'], ['cidade', 'lisboa']]);
+            assert.equal(await b.shown('tempclass', 'stdout'), 'classificacaob25↵');
+          } finally {
+            await b.offline(false);
           }
         } finally {
-          await other.close();
+          tab.off('request', watch);
+          await tab.setRequestInterception(false);
         }
       });
-    }
-  });
-}
+
+      test('nothing overflows at 320 px, nor at 200 % zoom', async () => {
+        try {
+          for (const width of [320, 640]) {
+            await b.resize(width, 700);
+            await b.open();
+            await b.page.click(await b.field('Standard input', 'parkfee'));
+            await b.keys('select all', `1 ${'9'.repeat(200)}`);
+            await b.press('parkfee');
+            await b.fill([['cidade', 'uma-cidade-com-um-nome-muito-longo-que-nao-cabe-numa-linha']]);
+            const wide = await b.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.clientWidth]);
+            assert.ok(wide[0] <= wide[1], `at ${width} px the page is ${wide[0]} px wide`);
+          }
+        } finally {
+          await b.resize(1024, 900);
+        }
+      });
+
+      // axe-core, and every text's contrast, in both languages and both schemes: before a run, after
+      // one, and after a refusal by each program.
+      for (const scheme of ['light', 'dark']) {
+        test(`in ${scheme}, axe-core finds nothing, and every text and the focus ring stand out`, async (t) => {
+          const d = scheme === 'light' ? b : await Browser.launch(engine, { scheme });
+          try {
+            const lowest = { text: { ratio: Infinity }, ring: { ratio: Infinity } };
+            const measure = async (when) => {
+              const { declared, found } = await d.evaluate(() => look.texts());
+              assert.ok(declared, 'html or body declares the page\'s background');
+              for (const f of found) {
+                if (f.ratio < lowest.text.ratio) lowest.text = f;
+                assert.ok(f.ratio >= 4.5, `${when}: "${f.text}" (${f.where}) is ${f.ratio.toFixed(2)}:1`);
+              }
+              assert.deepEqual(await d.axe(), [], `axe-core, ${when}`);
+            };
+            for (const language of ['en', 'pt']) {
+              await d.open();
+              if ((await d.lang()) !== language) await d.page.click('#language');
+              await measure(`${language}, before a run`);
+              for (const { name, ring } of (await d.stops(10))) {
+                assert.ok(ring.drawn, `the focus ring of ${name} is drawn`);
+                if (ring.ratio < lowest.ring.ratio) lowest.ring = { ratio: ring.ratio, text: name };
+                assert.ok(ring.ratio >= 3, `the focus ring of ${name} is ${ring.ratio.toFixed(2)}:1`);
+              }
+              for (const program of PROGRAMS) await d.press(program);
+              await measure(`${language}, after a run`);
+              for (const [program, refused] of [['parkfee', 'abc'], ['tempclass', '5']]) {
+                await d.page.click(`#${program}-input`);
+                await d.keys('select all', refused);
+                await d.press(program);
+              }
+              assert.equal(await d.shown('tempclass', 'status'), language === 'en' ? '1 (failure)' : '1 (falha)');
+              await measure(`${language}, after a refusal`);
+            }
+            t.diagnostic(`${engine}, ${scheme}: lowest text contrast ${lowest.text.ratio.toFixed(2)}:1 ` +
+              `("${lowest.text.text}", ${lowest.text.where}); lowest focus ring ${lowest.ring.ratio.toFixed(2)}:1 (${lowest.ring.text})`);
+          } finally {
+            if (d !== b) await d.close();
+          }
+        });
+      }
+
+      // The language of the browser decides the page's: the first of its list that the page has,
+      // with or without a region.
+      describe('the language of the browser', { concurrency: true }, () => {
+        for (const [languages, language] of [['pt-PT,pt,en', 'pt'], ['pt-BR', 'pt'], ['fr-FR,pt-BR,en', 'pt'], ['de-DE,fr', 'en']]) {
+          test(`a browser asking for ${languages} gets the page in ${language}`, async () => {
+            const other = await Browser.launch(engine, { languages });
+            try {
+              await other.open();
+              assert.equal(await other.lang(), language, `the page's language in a browser asking for ${languages}`);
+              if (language === 'pt') {
+                assert.equal(await other.page.$eval('#language', (e) => e.innerText), 'English');
+                assert.equal(await other.value('Entrada padrão', 'parkfee'), '2 10\n');
+                await other.page.click(await other.field('horas'));
+                await other.answer('parkfee', () => other.keys('Enter'));
+                assert.equal(await other.shown('parkfee', 'stdout'), '67 (sem mudança de linha no fim)');
+                assert.equal(await other.page.$eval('#parkfee-result h3', (e) => e.innerText), 'Resultado');
+              }
+            } finally {
+              await other.close();
+            }
+          });
+        }
+      });
+    });
+  }
+});
 
 // The page with both programs run on its examples, whole, `width` pixels wide, in Chromium.
 async function screenshot(file, width) {
