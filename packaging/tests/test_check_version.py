@@ -10,6 +10,7 @@ it is passes, and each place changed alone fails it, named in one line."""
 import os
 import shutil
 import subprocess
+import tempfile
 import unittest
 
 from machinery import SOURCE, Tree, run
@@ -87,6 +88,46 @@ class CheckVersion(Tree):
         status, _, err = self.check()
         self.assertEqual(status, 1)
         self.assertEqual(err, ".ci/check-version: git ls-files finds no manual page\n")
+
+    def test_it_runs_from_any_folder(self):
+        elsewhere = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, elsewhere)
+        status, out, err = run("bash", os.path.join(self.tmp, ".ci", "check-version"), cwd=elsewhere, env=self.env)
+        self.assertEqual((status, err), (0, ""))
+        self.assertIn(f"says {self.version}", out)
+
+    def test_the_sections_of_past_releases_are_not_the_newest(self):
+        self.write("CHANGELOG.md", self.read("CHANGELOG.md") + "\n## 0.9.0 (2026-01-01)\n\n- The first.\n")
+        status, _, err = self.check()
+        self.assertEqual((status, err), (0, ""))
+
+    def test_a_manual_page_without_translations_passes(self):
+        subprocess.run(["git", "rm", "-q", "-f", "tempclass/po/pt.po"], cwd=self.tmp, env=self.env, check=True)
+        status, _, err = self.check()
+        self.assertEqual((status, err), (0, ""))
+
+    def test_no_version_in_cmakelists_is_named_alone(self):
+        """The other places are not compared with a version that packaging/project could not read."""
+        self.change("CMakeLists.txt", f"VERSION {self.version}", "VERSIONS")
+        status, out, err = self.check()
+        self.assertEqual((status, out), (1, ""))
+        self.assertEqual(err, "packaging/project: CMakeLists.txt gives no single project(VERSION)\n")
+
+    def test_a_latin_1_manual_page_is_read_in_a_utf_8_locale(self):
+        """groff reads Latin-1, so a page may be in it; its .TH line is read byte for byte in any
+        locale, not cut short at the first byte that is not UTF-8."""
+        locales = run("locale", "-a")[1].split()
+        utf8 = next((name for name in locales if name.lower().replace("-", "") == "c.utf8"), None)
+        if utf8 is None:
+            self.skipTest("no C.UTF-8 locale (locale -a)")
+        path = os.path.join(self.tmp, "parkfee", "parkfee.1")
+        with open(path, "rb") as page:
+            text = page.read()
+        self.assertIn(b'"User Commands"', text)
+        with open(path, "wb") as page:
+            page.write(text.replace(b'"User Commands"', b'"Comandos do utilizador \xe9"', 1))
+        status, _, err = run("bash", ".ci/check-version", cwd=self.tmp, env={**self.env, "LC_ALL": utf8})
+        self.assertEqual((status, err), (0, ""))
 
 
 if __name__ == "__main__":

@@ -10,12 +10,14 @@ table."""
 
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 import textwrap
 import unittest
 
-from gittree import git_tree
+from gittree import ENV, git_tree
 
 TOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 CHECK = os.path.join(TOP, ".ci", "check-docs")
@@ -47,7 +49,8 @@ class CheckDocs(unittest.TestCase):
         return git_tree(self, files)
 
     def run_on(self, tree):
-        return subprocess.run([sys.executable, CHECK, tree], capture_output=True, text=True, timeout=60, check=False)
+        return subprocess.run([sys.executable, CHECK, tree], capture_output=True, text=True, timeout=60, check=False,
+                              env=ENV)
 
     def check(self, documents, artefacts=ARTEFACTS, cmake=CMAKE):
         """Runs the check on a tree of `documents` beside a table and a project() of the fixture's."""
@@ -137,12 +140,13 @@ class CheckDocs(unittest.TestCase):
             # Releasing
 
             `cmake --workflow --preset package` writes `build/package/demo_2.1.0_amd64.deb`, and
-            `build/package/demo-2.1.0-web.html.cdx.json` is wrong.
+            `build/package/demo-2.1.0-web.html.cdx.json` is wrong. So is build/package/demo-2.1.0-web.html.
             """)})
         self.assertEqual(run.returncode, 1)
         self.assertEqual(run.stdout.splitlines()[:-1], [
             "RELEASING.md:4: build/package/demo-2.1.0-web.html.cdx.json: "
-            "demo-2.1.0-web.html is made in build/wasm32-wasi"])
+            "demo-2.1.0-web.html is made in build/wasm32-wasi",
+            "RELEASING.md:4: build/package/demo-2.1.0-web.html: demo-2.1.0-web.html is made in build/wasm32-wasi"])
 
     def test_an_emulator_other_than_the_tables_is_named(self):
         run = self.check({"INSTALL.md": TABLE, "CONTRIBUTING.md": textwrap.dedent("""\
@@ -164,6 +168,29 @@ class CheckDocs(unittest.TestCase):
             "CONTRIBUTING.md:5: qemu-aarch64 -cpu cortex-a72: no artefact of packaging/artefacts runs under it",
             "CONTRIBUTING.md:6: build/static-armhf runs under 'qemu-arm', packaging/artefacts says 'no such preset'",
             "CONTRIBUTING.md:10: qemu-i386 -cpu pentium: no artefact of packaging/artefacts runs under it"])
+
+    def test_a_table_below_the_table_of_files_is_not_read_as_one(self):
+        run = self.check({"INSTALL.md": TABLE + "\n| option | what it does |\n|---|---|\n| `--help` | its usage |\n"})
+        self.assertEqual(run.returncode, 0, run.stdout)
+
+    def test_no_install_is_a_fault(self):
+        run = self.check({"README.md": "# Demo\n\nTake `demo-2.1.0-web.html`.\n"})
+        self.assertEqual(run.returncode, 1)
+        self.assertEqual(run.stdout.splitlines()[:-1], ["no INSTALL.md, whose table offers the release's files"])
+
+    def test_a_cmakelists_without_a_version_is_refused_in_one_line(self):
+        run = self.check({"INSTALL.md": TABLE}, cmake="project(demo LANGUAGES CXX)\n")
+        self.assertEqual((run.returncode, run.stdout, run.stderr),
+                         (2, "", "CMakeLists.txt: no project(NAME VERSION X.Y.Z)\n"))
+
+    def test_a_folder_outside_git_is_named_in_one_line(self):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        run = subprocess.run([sys.executable, CHECK, folder], capture_output=True, text=True, timeout=60,
+                             check=False, env={**ENV, "GIT_CEILING_DIRECTORIES": os.path.dirname(folder)})
+        self.assertEqual((run.returncode, run.stdout), (2, ""))
+        self.assertEqual(run.stderr.count("\n"), 1, run.stderr)
+        self.assertIn(f"{folder} is not a git work tree", run.stderr)
 
     def test_usage_error(self):
         run = subprocess.run([sys.executable, CHECK, "a", "b"], capture_output=True, text=True, timeout=60,

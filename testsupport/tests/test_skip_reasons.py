@@ -61,6 +61,21 @@ class SkipReasons(unittest.TestCase):
         run = self.reasons(block(1, "p.B", "skipped, somehow", True))
         self.assertEqual(run.stdout, "skipped p.B: no reason given\n")
 
+    def test_no_log_says_nothing(self):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        run = subprocess.run([sys.executable, SCRIPT, os.path.join(folder, "LastTest.log")], capture_output=True,
+                             text=True, timeout=60, check=False)
+        self.assertEqual((run.returncode, run.stdout, run.stderr), (0, "", ""))
+
+    def test_usage_error(self):
+        for args in ([], ["a.log", "b.log"]):
+            with self.subTest(args=args):
+                run = subprocess.run([sys.executable, SCRIPT, *args], capture_output=True, text=True, timeout=60,
+                                     check=False)
+                self.assertEqual((run.returncode, run.stdout), (2, ""))
+                self.assertEqual(run.stderr, "usage: python3 testsupport/skip-reasons.py LASTTEST.LOG\n")
+
 
 if __name__ == "__main__":
     unittest.main()
