@@ -11,7 +11,9 @@ installed in build/sbom-check (.ci/check-sbom --install puts them there)."""
 import copy
 import json
 import os
+import shutil
 import sys
+import textwrap
 import unittest
 
 sys.dont_write_bytecode = True
@@ -63,14 +65,33 @@ CASES = [
 ]
 
 
-@unittest.skipUnless(os.path.isdir(os.path.join(SOURCE, "build", "sbom-check", "node_modules")),
-                     "the validators are not installed: .ci/check-sbom --install")
+INSTALLED = os.path.join(SOURCE, "build", "sbom-check", "node_modules")
+
+# npm as .ci/check-sbom --install runs it: logs its arguments, then installs the packages by a link
+# to the ones installed in the source tree, or fails with FAKE_NPM_STATUS.
+FAKE_NPM = textwrap.dedent("""\
+    #!{python}
+    import os, sys
+    with open(os.environ["FAKE_NPM_LOG"], "a") as log:
+        print(*sys.argv[1:], file=log)
+    status = int(os.environ.get("FAKE_NPM_STATUS", "0"))
+    if status == 0:
+        os.symlink({installed!r}, os.path.join(sys.argv[sys.argv.index("--prefix") + 1], "node_modules"))
+    sys.exit(status)
+    """)
+
+
+@unittest.skipUnless(os.path.isdir(INSTALLED), "the validators are not installed: .ci/check-sbom --install")
 class CheckSbom(Tree):
-    def check(self, boms):
+    def bills(self, boms):
         folder = os.path.join(self.tmp, "dist")
         for name, bom in boms.items():
             self.write(f"dist/{name}", json.dumps(bom))
-        return run("bash", os.path.join(SOURCE, ".ci", "check-sbom"), folder)
+        return folder
+
+    def check(self, boms):
+        # Run from elsewhere than the top of the tree, as a release manager may.
+        return run("bash", os.path.join(SOURCE, ".ci", "check-sbom"), self.bills(boms), cwd=self.tmp)
 
     def test_a_good_bill_passes(self):
         status, out, err = self.check({"x.tar.gz.cdx.json": GOOD, "x_amd64.deb.cdx.json": GOOD})
@@ -86,6 +107,69 @@ class CheckSbom(Tree):
                 faulty = [line for line in out.split("\n") if line.startswith(os.path.join(self.tmp, "dist", "x-linux"))]
                 self.assertEqual(len(faulty), 1, out)
                 self.assertIn(message, faulty[0])
+
+    def test_usage_errors_exit_2_with_the_usage(self):
+        folder = self.bills({"x.tar.gz.cdx.json": GOOD})
+        for args in ((), ("--install",), (folder, folder)):
+            with self.subTest(args=args):
+                status, out, err = run("bash", os.path.join(SOURCE, ".ci", "check-sbom"), *args, cwd=self.tmp)
+                self.assertEqual((status, out), (2, ""))
+                self.assertEqual(err, f"usage: {os.path.join(SOURCE, '.ci', 'check-sbom')} [--install] FOLDER\n")
+
+    def tree(self):
+        """A tree of the check and the packages' pins of its own, with nothing installed, and an
+        environment whose npm is a fake that logs to self.tmp/npm.log."""
+        tree = os.path.join(self.tmp, "tree")
+        for name in (".ci/check-sbom", "packaging/check-sbom.mjs", "packaging/purl.mjs", "packaging/package.json",
+                     "packaging/package-lock.json"):
+            os.makedirs(os.path.dirname(os.path.join(tree, name)), exist_ok=True)
+            shutil.copy(os.path.join(SOURCE, name), os.path.join(tree, name))
+        npm = self.write("bin/npm", FAKE_NPM.format(python=sys.executable, installed=INSTALLED))
+        os.chmod(npm, 0o755)
+        env = dict(os.environ, PATH=os.path.dirname(npm) + os.pathsep + os.environ["PATH"],
+                   FAKE_NPM_LOG=os.path.join(self.tmp, "npm.log"))
+        return tree, env
+
+    def npm_runs(self):
+        log = os.path.join(self.tmp, "npm.log")
+        if not os.path.exists(log):
+            return []
+        lines = self.read("npm.log").splitlines()
+        os.remove(log)
+        return lines
+
+    def test_install_installs_the_pinned_packages_once_then_checks(self):
+        tree, env = self.tree()
+        script = os.path.join(tree, ".ci", "check-sbom")
+        folder = self.bills({"x.tar.gz.cdx.json": GOOD})
+        status, out, err = run("bash", script, folder, env=env, cwd=self.tmp)
+        self.assertEqual(status, 1)
+        self.assertIn("the CycloneDX validator is not installed in build/sbom-check", err)
+        self.assertEqual(self.npm_runs(), [])
+        ci = "ci --ignore-scripts --no-audit --no-fund --prefix build/sbom-check"
+        for runs in ([ci], []):
+            status, out, err = run("bash", script, "--install", folder, env=env, cwd=self.tmp)
+            self.assertEqual((status, err), (0, ""), out)
+            self.assertIn("valid CycloneDX 1.6, 2 purls parsed", out)
+            self.assertEqual(self.npm_runs(), runs)
+        with open(os.path.join(tree, "packaging", "package-lock.json"), "a", encoding="utf-8") as lock:
+            lock.write("\n")
+        status, out, err = run("bash", script, folder, env=env, cwd=self.tmp)
+        self.assertEqual(status, 1)
+        self.assertIn("as packaging/package-lock.json pins it", err)
+        # A lock changed since is installed afresh, in place of what was there.
+        os.remove(os.path.join(tree, "build", "sbom-check", "node_modules"))
+        status, out, err = run("bash", script, "--install", folder, env=env, cwd=self.tmp)
+        self.assertEqual((status, err), (0, ""), out)
+        self.assertEqual(self.npm_runs(), [ci])
+
+    def test_an_install_that_fails_fails_the_check_with_npm_s_status(self):
+        tree, env = self.tree()
+        env["FAKE_NPM_STATUS"] = "3"
+        status, out, _ = run("bash", os.path.join(tree, ".ci", "check-sbom"), "--install",
+                             self.bills({"x.tar.gz.cdx.json": GOOD}), env=env, cwd=self.tmp)
+        self.assertEqual((status, out), (3, ""))
+        self.assertEqual(len(self.npm_runs()), 1)
 
     def test_a_folder_without_bills_fails(self):
         os.makedirs(os.path.join(self.tmp, "dist"))

@@ -40,12 +40,27 @@ FAKE_CTEST = textwrap.dedent("""\
     sys.exit(int(os.environ.get("FAKE_CTEST_STATUS", "0")))
     """)
 
-# An emulator, or wine: says how it was started. Wine's start-up calls (wineboot) do nothing.
+# An emulator, or wine: says how it was started. Wine's start-up calls (wineboot) are only logged.
 FAKE_EMULATOR = textwrap.dedent("""\
     #!{python}
     import json, os, sys
     if sys.argv[1:2] != ["wineboot"]:
         print(json.dumps({{"emulator": os.path.basename(sys.argv[0]), "args": sys.argv[1:]}}))
+    elif "FAKE_LOG" in os.environ:
+        with open(os.environ["FAKE_LOG"], "a") as log:
+            print(os.path.basename(sys.argv[0]), *sys.argv[1:], file=log)
+    """)
+
+# Wine's server: logs how it was started and whether the prefix it serves was there, and exits with
+# FAKE_WINESERVER_STATUS.
+FAKE_WINESERVER = textwrap.dedent("""\
+    #!{python}
+    import os, sys
+    if "FAKE_LOG" in os.environ:
+        with open(os.environ["FAKE_LOG"], "a") as log:
+            prefix = "prefix" if os.path.isdir(os.environ.get("WINEPREFIX", "")) else "no prefix"
+            print(os.path.basename(sys.argv[0]), *sys.argv[1:], prefix, file=log)
+    sys.exit(int(os.environ.get("FAKE_WINESERVER_STATUS", "0")))
     """)
 
 
@@ -71,6 +86,10 @@ class UnderEmulator(unittest.TestCase):
         write_script(os.path.join(self.bin, "ctest"), FAKE_CTEST)
         write_script(os.path.join(self.bin, "qemu-fake"), FAKE_EMULATOR)
         self.record = os.path.join(self.tmp, "record.json")
+        self.log = os.path.join(self.tmp, "log")
+        # The temporary folder under-emulator makes its work folder in, to be empty after each run.
+        self.temporary = os.path.join(self.tmp, "temporary")
+        os.makedirs(self.temporary)
 
     def programs(self, folder, suffix="", nested=False):
         """Makes parkfee and tempclass in `folder`, or each in a folder of its name as a build
@@ -84,7 +103,8 @@ class UnderEmulator(unittest.TestCase):
 
     def run_script(self, *args, env=None):
         environment = dict(os.environ, PATH=self.bin + os.pathsep + os.environ["PATH"], FAKE_RECORD=self.record,
-                           NODE_EXTRA_CA_CERTS="/etc/ssl/certs/ca-certificates.crt")
+                           NODE_EXTRA_CA_CERTS="/etc/ssl/certs/ca-certificates.crt", FAKE_LOG=self.log,
+                           TMPDIR=self.temporary)
         for name in ("WINE", "WINESERVER", "TEST_INPUTS_PER_SHARD", "XDG_RUNTIME_DIR"):
             environment.pop(name, None)
         environment.update(env or {})
@@ -94,6 +114,20 @@ class UnderEmulator(unittest.TestCase):
     def recorded(self):
         with open(self.record, encoding="utf-8") as text:
             return json.load(text)
+
+    def logged(self):
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log, encoding="utf-8") as text:
+            return text.read().splitlines()
+
+    def assert_refused(self, run, said):
+        """The run failed with one line saying `said`, before the suites started, leaving nothing."""
+        self.assertEqual(run.returncode, 1, run.stderr)
+        self.assertEqual(run.stderr.count("\n"), 1, run.stderr)
+        self.assertIn(said, run.stderr)
+        self.assertFalse(os.path.exists(self.record), "ctest ran")
+        self.assertEqual(os.listdir(self.temporary), [])
 
     def test_status_of_the_suites_is_its_own(self):
         folder = self.programs("bin")
@@ -144,9 +178,33 @@ class UnderEmulator(unittest.TestCase):
         folder = self.programs("bin")
         os.remove(os.path.join(folder, "tempclass"))
         run = self.run_script(folder, "qemu-fake")
-        self.assertEqual(run.returncode, 1)
-        self.assertEqual(run.stderr.count("\n"), 1)
-        self.assertIn("no tempclass in " + folder, run.stderr)
+        self.assert_refused(run, "no tempclass in " + folder)
+
+    def test_refuses_without_a_dev_build(self):
+        os.remove(os.path.join(self.tree, "build", "dev", "parkfee", "tests", "parkfee_tests"))
+        self.assert_refused(self.run_script(self.programs("bin"), "qemu-fake"),
+                            "no dev build: run cmake --workflow --preset dev")
+
+    def test_refuses_an_emulator_that_is_not_there(self):
+        self.assert_refused(self.run_script(self.programs("bin"), "qemu-none"), "under-emulator: no qemu-none\n")
+
+    def test_refuses_an_emulator_s_command_line_with_a_newline(self):
+        self.assert_refused(self.run_script(self.programs("bin"), "qemu-fake", "-L", "/usr/a\nb"),
+                            "the emulator's command line holds a newline")
+
+    def test_leaves_no_work_folder_behind(self):
+        folder = self.programs("bin")
+        for status in (0, 1):
+            with self.subTest(status=status):
+                run = self.run_script(folder, "qemu-fake", env={"FAKE_CTEST_STATUS": str(status)})
+                self.assertEqual(run.returncode, status, run.stderr)
+                self.assertEqual(os.listdir(self.temporary), [])
+
+    def test_the_caller_s_variables_named_as_the_script_s_own_do_not_leak_in(self):
+        env = {"unset": "NODE_EXTRA_CA_CERTS=leaked", "suffix": ".leaked", "status": "3"}
+        run = self.run_script(self.programs("bin"), "qemu-fake", env=env)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(self.recorded()["env"]["NODE_EXTRA_CA_CERTS"], "/etc/ssl/certs/ca-certificates.crt")
 
     def wine(self, folder="wine", server="wineserver64"):
         """A fake wine, with its preloader and server beside it, in `folder`; gives its path."""
@@ -154,7 +212,7 @@ class UnderEmulator(unittest.TestCase):
         os.makedirs(folder, exist_ok=True)
         write_script(os.path.join(folder, "wine64"), FAKE_EMULATOR)
         write_script(os.path.join(folder, "wine64-preloader"), FAKE_EMULATOR)
-        write_script(os.path.join(folder, server), "#!/bin/sh\n")
+        write_script(os.path.join(folder, server), FAKE_WINESERVER)
         return os.path.join(folder, "wine64")
 
     def test_wine_runs_the_exe_with_windows_newlines_and_fewer_inputs(self):
@@ -173,6 +231,27 @@ class UnderEmulator(unittest.TestCase):
         self.assertEqual(run.returncode, 0, run.stderr)
         self.assertEqual(self.recorded()["env"]["TEST_INPUTS_PER_SHARD"], "150")
 
+    def test_wine_s_server_is_kept_for_the_run_in_a_prefix_of_its_own_then_ended(self):
+        wine = self.wine()
+        folder = self.programs("windows", suffix=".exe")
+        for status in (0, 1):
+            with self.subTest(status=status):
+                if os.path.exists(self.log):
+                    os.remove(self.log)
+                run = self.run_script(folder, "wine", env={"WINE": wine, "FAKE_CTEST_STATUS": str(status)})
+                self.assertEqual(run.returncode, status, run.stderr)
+                self.assertEqual(self.logged(), ["wineserver64 -p prefix", "wine64 wineboot --init",
+                                                 "wineserver64 -k prefix"])
+                self.assertEqual(os.listdir(self.temporary), [])
+
+    def test_a_wine_server_that_does_not_start_stops_the_run(self):
+        run = self.run_script(self.programs("windows", suffix=".exe"), "wine",
+                              env={"WINE": self.wine(), "FAKE_WINESERVER_STATUS": "1"})
+        self.assertNotEqual(run.returncode, 0)
+        self.assertFalse(os.path.exists(self.record), "ctest ran")
+        self.assertEqual(self.logged()[0], "wineserver64 -p prefix")
+        self.assertNotIn("wine64 wineboot --init", self.logged())
+
     def test_wine_is_found_on_path_with_its_server_beside_it(self):
         self.wine(folder="bin", server="wineserver")
         run = self.run_script(self.programs("windows", suffix=".exe"), "wine")
@@ -181,13 +260,28 @@ class UnderEmulator(unittest.TestCase):
 
     def test_missing_wine_is_named_in_one_line(self):
         folder = self.programs("windows", suffix=".exe")
+        unloaded = self.wine("unloaded")
+        os.remove(unloaded + "-preloader")
         for env, missing in (({"WINE": os.path.join(self.tmp, "none", "wine64")}, "no wine at "),
-                             ({"WINE": self.wine(), "WINESERVER": os.path.join(self.tmp, "none")}, "no wineserver at ")):
+                             ({"WINE": self.wine(), "WINESERVER": os.path.join(self.tmp, "none")}, "no wineserver at "),
+                             ({"WINE": unloaded}, f"no {unloaded}-preloader: install wine64-preloader")):
             with self.subTest(missing=missing):
-                run = self.run_script(folder, "wine", env=env)
-                self.assertEqual(run.returncode, 1)
-                self.assertEqual(run.stderr.count("\n"), 1, run.stderr)
-                self.assertIn(missing, run.stderr)
+                self.assert_refused(self.run_script(folder, "wine", env=env), missing)
+
+    def test_wine_is_found_out_of_path_or_by_its_other_name(self):
+        # Debian's wine64 (out of PATH), where it is installed, else the wine on PATH: either way
+        # the wine found goes on to ask for its server.
+        write_script(os.path.join(self.bin, "wine"), FAKE_EMULATOR)
+        none = os.path.join(self.tmp, "none")
+        self.assert_refused(self.run_script(self.programs("windows", suffix=".exe"), "wine", env={"WINESERVER": none}),
+                            f"no wineserver at {none}: name it in WINESERVER")
+
+    @unittest.skipIf(os.access("/usr/lib/wine/wine64", os.X_OK), "Debian's wine64 is installed, so a wine is found")
+    def test_no_wine_at_all_is_named(self):
+        path = os.pathsep.join(d for d in os.environ["PATH"].split(os.pathsep)
+                               if not any(os.access(os.path.join(d, w), os.X_OK) for w in ("wine", "wine64")))
+        run = self.run_script(self.programs("windows", suffix=".exe"), "wine", env={"PATH": self.bin + os.pathsep + path})
+        self.assert_refused(run, "no wine: install wine64 (Debian), or name it in WINE")
 
     def test_node_runs_the_wasm_programs_through_the_wasi_runner(self):
         write_script(os.path.join(self.bin, "nodejs"), FAKE_EMULATOR)

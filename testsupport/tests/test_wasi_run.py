@@ -9,10 +9,12 @@ Node, running WASI programs made here, byte by byte, so that no WebAssembly buil
 writes its arguments to standard output, each ended by a NUL as WASI hands them over, and exits
 with their count; one counts its runs in a global and exits with the count; one traps."""
 
+import json
 import os
 import shutil
 import subprocess
 import tempfile
+import threading
 import unittest
 
 RUNNER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wasi-run.mjs")
@@ -21,6 +23,8 @@ SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wasi-se
 NODE = shutil.which("node") or shutil.which("nodejs")
 # As the suites run it: the runner connects to nothing, and need not read any certificates.
 ENV = {name: value for name, value in os.environ.items() if name != "NODE_EXTRA_CA_CERTS"}
+# A server answers each run within milliseconds; one that has not in this many seconds never will.
+DEADLINE = 15
 
 
 def uleb(n):
@@ -117,6 +121,31 @@ def trapping_module():
     return start_only_module(b"\x00")
 
 
+def closing_module(fd):
+    """Closes its descriptor `fd` itself, then exits with 0."""
+    i32, func = 0x7F, 0x60
+    types = [bytes([func, 1, i32, 1, i32]), bytes([func, 1, i32, 0]), bytes([func, 0, 0])]
+    imports = [name("wasi_snapshot_preview1") + name(field) + bytes([0, kind])
+               for field, kind in (("fd_close", 0), ("proc_exit", 1))]
+    body = uleb(0) + b"\x41" + sleb(fd) + b"\x10\x00\x1a" + b"\x41\x00\x10\x01" + b"\x0b"
+    return (b"\0asm\1\0\0\0"
+            + section(1, vector(types))
+            + section(2, vector(imports))
+            + section(3, vector([uleb(2)]))
+            + section(5, vector([b"\x00\x01"]))
+            + section(7, vector([name("memory") + b"\x02\x00", name("_start") + b"\x00\x02"]))
+            + section(10, vector([uleb(len(body)) + body])))
+
+
+def unlinkable_module():
+    """Imports a function that WASI does not have: no instance of it can be made."""
+    imports = [name("wasi_snapshot_preview1") + name("no_such_call") + bytes([0, 0])]
+    return (b"\0asm\1\0\0\0"
+            + section(1, vector([bytes([0x60, 0, 0])]))
+            + section(2, vector(imports))
+            + section(7, vector([name("_start") + b"\x00\x00"])))
+
+
 @unittest.skipIf(NODE is None, "no Node.js (node or nodejs) on PATH")
 class WasiRun(unittest.TestCase):
     def setUp(self):
@@ -145,23 +174,50 @@ class WasiRun(unittest.TestCase):
         server = subprocess.Popen([NODE, SERVER, folder, program], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                   env=ENV)
         self.addCleanup(server.wait, 60)
-        results = []
-        with server.stdin, server.stdout:
-            for args, text in runs:
-                server.stdin.write(b"".join(word.encode() + b"\0" for word in [str(len(args)), *args]))
-                server.stdin.flush()
-                # The server opens the streams in this order too, each open waiting for the other end.
-                with open(os.path.join(folder, "in"), "wb", buffering=0) as stdin:
-                    with open(os.path.join(folder, "out"), "rb") as stdout, \
-                            open(os.path.join(folder, "err"), "rb") as stderr:
-                        # A program that reads nothing may have exited before its input arrives.
-                        try:
-                            stdin.write(text)
-                        except BrokenPipeError:
-                            pass
-                        stdin.close()
-                        results.append((stdout.read(), stderr.read(), int(server.stdout.readline())))
-        return results
+        self.addCleanup(lambda: server.poll() is not None or server.kill())
+        results, failed, done = [], [], threading.Event()
+
+        def client():
+            try:
+                with server.stdin, server.stdout:
+                    for args, text in runs:
+                        server.stdin.write(b"".join(word.encode() + b"\0" for word in [str(len(args)), *args]))
+                        server.stdin.flush()
+                        # The server opens the streams in this order too, each open waiting for the other end.
+                        with open(os.path.join(folder, "in"), "wb", buffering=0) as stdin:
+                            with open(os.path.join(folder, "out"), "rb") as stdout, \
+                                    open(os.path.join(folder, "err"), "rb") as stderr:
+                                # A program that reads nothing may have exited before its input arrives.
+                                try:
+                                    stdin.write(text)
+                                except BrokenPipeError:
+                                    pass
+                                stdin.close()
+                                results.append((stdout.read(), stderr.read(), server.stdout.readline()))
+            except Exception as error:
+                failed.append(error)
+            finally:
+                done.set()
+
+        def watch():
+            server.wait()
+            done.set()
+
+        # A server that ended leaves the client waiting for ever in an open of a FIFO, and one that
+        # hangs leaves it waiting in a read: either fails the run here, at once or at a deadline.
+        talking = threading.Thread(target=client, daemon=True)
+        talking.start()
+        threading.Thread(target=watch, daemon=True).start()
+        done.wait(DEADLINE)
+        talking.join(1)
+        if failed:
+            raise failed[0]
+        if talking.is_alive():
+            self.fail(f"the server ended with {server.returncode} in the middle of a run" if server.poll() is not None
+                      else f"the server did not answer within {DEADLINE} s")
+        # The end of the requests ends the server.
+        self.assertEqual(server.wait(DEADLINE), 0)
+        return [(out, err, int(status)) for out, err, status in results]
 
     def test_the_server_runs_each_case_as_the_runner_does(self):
         runs = [(["a", "b c", ""], b""), ([], b"ignored input"), (["x"], b"")]
@@ -185,6 +241,28 @@ class WasiRun(unittest.TestCase):
                          (b"", f"wasi-run.mjs: {trap}: unreachable\n".encode(), 134))
         self.assertEqual(self.serve(trap, [([], b""), ([], b"")]), [(run.stdout, run.stderr, run.returncode)] * 2)
 
+    def test_the_server_serves_on_after_a_program_closes_its_own_streams(self):
+        for fd in (0, 1, 2):
+            with self.subTest(fd=fd):
+                closer = self.module(f"close {fd}.wasm", closing_module(fd))
+                self.assertEqual(self.serve(closer, [([], b""), (["again"], b"")]), [(b"", b"", 0)] * 2)
+                os.rename(os.path.join(self.tmp, "fifos"), os.path.join(self.tmp, f"fifos {fd}"))
+
+    def test_a_program_that_cannot_be_linked_fails_as_node_fails_it_not_as_a_trap(self):
+        unlinkable = self.module("unlinkable.wasm", unlinkable_module())
+        run = self.run_runner(unlinkable)
+        self.assertEqual(run.returncode, 1)
+        self.assertIn(b"LinkError", run.stderr)
+        self.assertNotIn(f"wasi-run.mjs: {unlinkable}:".encode(), run.stderr)
+
+    def test_imported_by_a_script_that_is_no_file_it_only_gives_load_and_run(self):
+        # With no arguments after it, Node gives the script no path at all (process.argv[1]).
+        script = (f"const {{ load, run }} = await import({json.dumps('file://' + os.path.realpath(RUNNER))});"
+                  f"process.exitCode = run(await load({json.dumps(self.program)}), 'echo', ['a', 'b']);")
+        done = subprocess.run([NODE, "--input-type=module", "-e", script], capture_output=True, timeout=60,
+                              check=False, env=ENV)
+        self.assertEqual((done.stdout, done.stderr, done.returncode), (b"echo\0a\0b\0", b"", 3))
+
     def test_arguments_reach_the_program_and_its_status_is_the_runner_s(self):
         run = self.run_runner(self.program, "a", "b c", "")
         self.assertEqual(run.stdout, b"\0".join([self.program.encode(), b"a", b"b c", b"", b""]))
@@ -202,6 +280,13 @@ class WasiRun(unittest.TestCase):
         self.assertEqual(run.returncode, 2)
         self.assertEqual(run.stdout, b"")
         self.assertEqual(run.stderr, b"usage: node wasi-run.mjs PROGRAM.wasm [ARGUMENT...]\n")
+
+    def test_the_server_s_usage_error_exits_2_with_the_usage(self):
+        for args in ([], [self.tmp]):
+            with self.subTest(args=args):
+                run = subprocess.run([NODE, SERVER, *args], capture_output=True, timeout=60, check=False, env=ENV)
+                self.assertEqual((run.stdout, run.stderr, run.returncode),
+                                 (b"", b"usage: node wasi-serve.mjs FOLDER PROGRAM.wasm\n", 2))
 
 
 if __name__ == "__main__":
