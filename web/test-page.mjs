@@ -210,18 +210,22 @@ function moduleTrapping() {
 
 // The page, the one with the imports it lacks and the one whose parkfee traps, served on the
 // loopback address alone; every request the server has is kept, to prove that the page makes none
-// of its own. While `cut`, it answers nothing, as if the network were gone.
+// of its own. To an engine in `cut`, it answers nothing, as if the network were gone.
 const served = {
   '/': page,
   '/lacking.html': Buffer.from(pageWith(Object.fromEntries(
     Object.entries(LACKING).map(([program, [from, name]]) => [program, moduleImporting(from, name)])))),
   '/trapping.html': Buffer.from(pageWith({ parkfee: moduleTrapping() })),
 };
-const requests = [];
-let cut = false;
+// Both engines are tested at once against this one server, so each request is kept, and answered
+// or not, for the engine whose user agent made it.
+const engineOf = (request) => (/\bFirefox\//.test(request.headers['user-agent'] ?? '') ? 'firefox' : 'chromium');
+const requests = { chromium: [], firefox: [] };
+const cut = new Set();
 const server = http.createServer((request, response) => {
-  requests.push(request.url);
-  if (cut) return request.socket.destroy();
+  const engine = engineOf(request);
+  requests[engine].push(request.url);
+  if (cut.has(engine)) return request.socket.destroy();
   const body = served[request.url];
   response.writeHead(body ? 200 : 404, { 'content-type': 'text/html; charset=utf-8', 'cache-control': 'no-store' });
   response.end(body);
@@ -466,7 +470,8 @@ class Browser {
       await this.page.setOfflineMode(on);
     } catch (e) {
       if (!e.message.includes('unknown command emulation.setNetworkConditions')) throw e;
-      cut = on;
+      if (on) cut.add(this.engine);
+      else cut.delete(this.engine);
     }
   }
 
@@ -884,13 +889,13 @@ describe('every engine', { concurrency: true }, () => {
         };
         await tab.setRequestInterception(true);
         tab.on('request', watch);
-        const before = requests.length;
+        const before = requests[engine].length;
         try {
           await b.open();
           await b.fill([['horas', '2'], ['estacionamento', '10']]);
           assert.equal(await b.shown('parkfee', 'stdout'), '67 (no newline at the end)');
           assert.deepEqual(asked, [`${origin}/`]);
-          assert.deepEqual(requests.slice(before), ['/']);
+          assert.deepEqual(requests[engine].slice(before), ['/']);
           assert.equal(await b.evaluate(() => performance.getEntriesByType('resource').length), 0);
           // Nothing in the page names anything outside it: its one link, the icon, is written into it.
           const links = await b.evaluate(() => [...document.querySelectorAll('[src], [href], iframe, object, embed')]
