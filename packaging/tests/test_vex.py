@@ -87,6 +87,11 @@ def purl(entry):
     return f"pkg:deb/debian/{entry['package']}@{entry['version']}?arch={entry['architecture']}&distro=debian-12"
 
 
+def states(vulnerability):
+    """Each product's status for VULNERABILITY, {product: status}."""
+    return {p: s for s, ids in vulnerability["product_status"].items() for p in ids}
+
+
 class Fixture(Tree):
     def setUp(self):
         super().setUp()
@@ -95,22 +100,37 @@ class Fixture(Tree):
         self.dist = os.path.join(self.tmp, "dist")
         self.arguments = []
         for name, programs in ARTEFACTS.items():
-            data = name.encode() * 3
-            path = self.write(f"dist/{name}", data.decode())
-            lists = []
-            for program, libraries in zip(("parkfee", "tempclass"), programs):
-                lists.append(self.write(f"records/{name}/{program}.libraries",
-                                        json.dumps({"program": program, "libraries": libraries})))
-            components = [{"type": "library", "name": e["package"], "version": e["version"], "purl": purl(e)}
-                          for e in programs[0]]
-            self.write(f"dist/{name}.cdx.json", json.dumps({"metadata": {
-                "timestamp": TIME,
-                "component": {"name": name, "hashes": [
-                    {"alg": "SHA-256", "content": hashlib.sha256(data).hexdigest()},
-                    {"alg": "SHA-512", "content": hashlib.sha512(data).hexdigest()}]}},
-                # Nested under a program, as a library is today.
-                "components": [{"type": "application", "name": "parkfee", "components": components}]}))
-            self.arguments += ["--artefact", path, *lists]
+            self.arguments += self.artefact(name, programs)
+
+    def artefact(self, name, programs):
+        """Writes the artefact NAME in dist/, the records of the links of its programs, parkfee
+        and tempclass, which took PROGRAMS, and its bill of materials, which names each package
+        that the records name; returns the arguments that name them to packaging/vex write."""
+        data = name.encode() * 3
+        path = self.write(f"dist/{name}", data.decode())
+        lists = []
+        for program, libraries in zip(("parkfee", "tempclass"), programs):
+            lists.append(self.write(f"records/{name}/{program}.libraries",
+                                    json.dumps({"program": program, "libraries": libraries})))
+        purls = sorted({purl(e): e for libraries in programs for e in libraries}.items())
+        components = [{"type": "library", "name": e["package"], "version": e["version"], "purl": p}
+                      for p, e in purls]
+        self.write(f"dist/{name}.cdx.json", json.dumps({"metadata": {
+            "timestamp": TIME,
+            "component": {"name": name, "hashes": [
+                {"alg": "SHA-256", "content": hashlib.sha256(data).hexdigest()},
+                {"alg": "SHA-512", "content": hashlib.sha512(data).hexdigest()}]}},
+            # Nested under a program, as a library is today.
+            "components": [{"type": "application", "name": "parkfee", "components": components}]}))
+        return ["--artefact", path, *lists]
+
+    def bom(self, name, change):
+        """Rewrites the bill of materials of the artefact NAME as CHANGE changes what it holds."""
+        path = os.path.join(self.dist, f"{name}.cdx.json")
+        with open(path, encoding="utf-8") as text:
+            bom = json.load(text)
+        change(bom)
+        self.write(path, json.dumps(bom))
 
     def vex(self, *arguments, advisories=ADVISORIES):
         path = self.write("advisories", advisories)
@@ -146,6 +166,8 @@ class Statuses(Fixture):
             (iconv, "x-linux-plain.tar.gz", "known_not_affected", "vulnerable_code_not_present",
              "The links of parkfee and tempclass took 2 and 3 archive members and object files of musl-dev "
              "1.2.3-1 (amd64), none of those that hold the flaw: libc.a(iconv.lo) (src/locale/iconv.c)."),
+            (iconv, "musl-dev:amd64@1.2.3-1 in x-linux-plain.tar.gz", "known_not_affected",
+             "vulnerable_code_not_present", "none of those that hold the flaw"),
             (iconv, "x-linux-fixed.tar.gz", "known_not_affected", "vulnerable_code_not_present",
              "parkfee and tempclass embed musl-dev 1.2.5-3.1~deb13u1 (amd64), a version that the flaw is not "
              "in (it is in << 1.2.5-2)."),
@@ -195,6 +217,123 @@ class Statuses(Fixture):
         self.written()
         with open(os.path.join(self.dist, name), "rb") as second:
             self.assertEqual(second.read(), before)
+
+    def test_the_programs_of_an_artefact_built_for_two_machines_are_told_apart(self):
+        # One archive whose parkfee is built for amd64 and tempclass for arm64, each with its musl.
+        self.arguments = self.artefact("x-linux-both.tar.gz", [
+            [dict(MUSL, version="1.2.3-1", members=["Scrt1.o", "libc.a(iconv.lo)"])],
+            [dict(MUSL, version="1.2.3-1", architecture="arm64", members=["Scrt1.o"])],
+        ])
+        doc, err, _ = self.written()
+        self.assertEqual(states(doc["vulnerabilities"][0]), {
+            "x-linux-both.tar.gz": "known_affected",
+            "musl-dev:amd64@1.2.3-1 in x-linux-both.tar.gz": "known_affected",
+            "musl-dev:arm64@1.2.3-1 in x-linux-both.tar.gz": "known_not_affected",
+        })
+        products = {p["product_id"]: p["product_identification_helper"] for p in doc["product_tree"]["full_product_names"]}
+        for architecture in ("amd64", "arm64"):
+            self.assertEqual(products[f"musl-dev:{architecture}@1.2.3-1"],
+                             {"purl": f"pkg:deb/debian/musl-dev@1.2.3-1?arch={architecture}&distro=debian-12"})
+        self.assertEqual(err, f"{VEX}: !!! KNOWN AFFECTED: CVE-2025-26519 AFFECTS x-linux-both.tar.gz: "
+                              "its program parkfee holds libc.a(iconv.lo) !!!\n")
+
+    def test_the_versions_an_advisory_names_decide_which_embedded_packages_hold_the_flaw(self):
+        # Both link the member: x-linux-iconv.tar.gz from musl 1.2.3-1, x-linux-fixed.tar.gz from
+        # 1.2.5-3.1~deb13u1.
+        iconv, fixed = "x-linux-iconv.tar.gz", "x-linux-fixed.tar.gz"
+        cases = [
+            ("<< 1.2.5-2", [iconv]), ("<< 1.2.3-1", []),
+            ("<= 1.2.3-1", [iconv]), ("<= 1.2.2", []),
+            ("= 1.2.3-1", [iconv]), ("= 1.2.5-3.1~deb13u1", [fixed]), ("= 1.2.5-3.1", []),
+            (">= 1.2.3-1", [fixed, iconv]), (">= 1.2.5-3.1~deb13u1", [fixed]),
+            (">> 1.2.3-1", [fixed]), (">> 1.2.5-3.1~deb13u1", []),
+            (">= 1.2.3-1, << 1.2.5-2", [iconv]), (">= 1.2.3-1,<< 1.2.3-1", []),
+            ("any", [fixed, iconv]),
+        ]
+        # One advisory for each, in one file, so that one run writes them all.
+        text = "".join(f"Vulnerability: CVE-2026-{1000 + i}\nTitle: t\nDescription: d\nReference: https://example.org/\n"
+                       f"Package: musl-dev\nSource: musl\nVersions: {versions}\nMembers: libc.a(iconv.lo)\n\n"
+                       for i, (versions, _) in enumerate(cases))
+        doc, _, _ = self.written(text)
+        for (versions, affected), vulnerability in zip(cases, doc["vulnerabilities"], strict=True):
+            with self.subTest(versions=versions):
+                said = states(vulnerability)
+                self.assertEqual([a for a in sorted(ARTEFACTS) if said[a] == "known_affected"], affected)
+
+    def test_a_package_named_for_two_ranges_of_versions_is_judged_by_the_range_that_holds_it(self):
+        # Debian fixed it in stable's 1.2.3-1+deb12u1 and in 1.2.5-2: two stanzas, since the
+        # relations of one all hold. musl 1.2.3-1 is in the second only.
+        stanza = ADVISORIES.split("\n\n")[0].split("Package:")[0]
+        text = (stanza + "Package: musl-dev\nSource: musl\nVersions: >= 1.2.4, << 1.2.5-2\nMembers: libc.a(iconv.lo)\n"
+                "Package: musl-dev\nSource: musl\nVersions: << 1.2.3-1+deb12u1\nMembers: libc.a(iconv.lo)\n")
+        doc, err, _ = self.written(text)
+        said = states(doc["vulnerabilities"][0])
+        self.assertEqual([a for a in sorted(ARTEFACTS) if said[a] == "known_affected"], ["x-linux-iconv.tar.gz"])
+        self.assertEqual(said["musl-dev:amd64@1.2.3-1 in x-linux-iconv.tar.gz"], "known_affected")
+        self.assertEqual(said["x-linux-plain.tar.gz"], "known_not_affected")
+        # Once for the program that holds it, however many stanzas name the package.
+        self.assertEqual(err, f"{VEX}: !!! KNOWN AFFECTED: CVE-2025-26519 AFFECTS x-linux-iconv.tar.gz: "
+                              "its program tempclass holds libc.a(iconv.lo) !!!\n")
+
+    def test_a_library_that_the_programs_load_is_not_in_the_artefact(self):
+        # glibc is the machine's, loaded when the program runs: no artefact carries its flaws.
+        text = ("Vulnerability: CVE-2026-0003\nTitle: t\nDescription: d\nReference: https://example.org/\n"
+                "Package: libc6\nSource: glibc\nVersions: any\nMembers: libc.so.6\n")
+        doc, err, _ = self.written(text)
+        vulnerability, = doc["vulnerabilities"]
+        self.assertEqual(vulnerability["product_status"], {"known_not_affected": sorted(ARTEFACTS)})
+        self.assertEqual(vulnerability["flags"], [{"label": "component_not_present", "product_ids": sorted(ARTEFACTS)}])
+        self.assertIn({"category": "impact", "details": "x_amd64.deb embeds none of libc6.", "product_ids": ["x_amd64.deb"]},
+                      vulnerability["threats"])
+        self.assertEqual(err, "")
+
+    def test_each_package_in_an_artefact_is_a_component_of_it_once(self):
+        doc, _, _ = self.written()
+        relationships = [{
+            "category": "default_component_of",
+            "full_product_name": {
+                "name": f"musl-dev {version} (amd64) in {artefact}",
+                "product_id": f"musl-dev:amd64@{version} in {artefact}",
+                "product_identification_helper": {"purl": purl(dict(MUSL, version=version))}},
+            "product_reference": f"musl-dev:amd64@{version}",
+            "relates_to_product_reference": artefact,
+        } for artefact, version in (("x-linux-fixed.tar.gz", "1.2.5-3.1~deb13u1"), ("x-linux-iconv.tar.gz", "1.2.3-1"),
+                                    ("x-linux-plain.tar.gz", "1.2.3-1"))]
+        self.assertEqual(doc["product_tree"]["relationships"], relationships)
+        # What none of the advisories names is not a product.
+        self.assertEqual(sorted(p["product_id"] for p in doc["product_tree"]["full_product_names"]),
+                         ["musl-dev:amd64@1.2.3-1", "musl-dev:amd64@1.2.5-3.1~deb13u1", *sorted(ARTEFACTS)])
+
+    def test_the_publisher_is_the_maintainer_at_the_address_the_bills_of_materials_give(self):
+        doc, _, _ = self.written()
+        self.assertEqual(doc["document"]["publisher"], {
+            "category": "vendor", "contact_details": MAINTAINER, "name": "The x developers",
+            "namespace": "mailto:x@example.invalid"})
+        self.assertNotIn("purl", json.dumps(doc["product_tree"]["full_product_names"][:4]))
+
+        def manufacturer(url):
+            def change(bom):
+                bom["metadata"]["manufacturer"] = {"name": "x", "url": [url]}
+                bom["metadata"]["component"]["purl"] = "pkg:generic/x@1.0.0"
+            return change
+        self.bom("x_amd64.deb", manufacturer("https://x.example.org/"))
+        self.bom("x-linux-plain.tar.gz", manufacturer("https://b.example.org/"))
+        doc, _, _ = self.written()
+        self.assertEqual(doc["document"]["publisher"]["namespace"], "https://b.example.org/")
+        products = {p["product_id"]: p["product_identification_helper"] for p in doc["product_tree"]["full_product_names"]}
+        self.assertEqual(products["x_amd64.deb"]["purl"], "pkg:generic/x@1.0.0")
+        self.assertNotIn("purl", products["x-linux-iconv.tar.gz"])
+
+    def test_the_document_is_utf_8_indented_by_two_with_its_keys_in_order(self):
+        path = self.write("advisories", ADVISORIES)
+        status, out, err = run("/usr/bin/python3", VEX, "--advisories", path, "write", self.dist,
+                               "Zoë Ünal <z@example.invalid>", *self.arguments)
+        self.assertEqual(status, 0, err)
+        with open(os.path.join(self.dist, out.strip()), "rb") as written:
+            data = written.read()
+        self.assertIn("Zoë Ünal".encode(), data)
+        self.assertEqual(data, (json.dumps(json.loads(data), indent=2, ensure_ascii=False, sort_keys=True)
+                                + "\n").encode())
 
 
 class Refusals(Fixture):
