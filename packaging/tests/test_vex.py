@@ -349,6 +349,21 @@ class Refusals(Fixture):
             (good.replace("Reference: https://", "Reference: www."), ":9: a Reference is a web address"),
             (good + "\n" + good, ":17: CVE-2025-26519 has a stanza already"),
             ("# nothing\n", "holds no advisory"),
+            (" goes on\n" + good, ":1: a line that goes on a field follows no field"),
+            (good.replace("Files: src/locale/iconv.c", "Files"), ":13: a line is FIELD: VALUE, not Files"),
+            (good.replace("Files: src", "File s: src"), ":13: a line is FIELD: VALUE, not File s: src"),
+            (good.replace("Title: iconv writes out of bounds", "Title:"), ":3: Title is empty"),
+            (good + "Title: more\n", ":15: Title belongs to the vulnerability: put it before its first Package"),
+            (good.replace("Description:", "Title: again\nDescription:"), ":5: Title is given twice"),
+            (good.replace("Title: iconv writes", "Title: iconv\n .\n writes"), ":3: Title is one line"),
+            (good.replace("Versions:", "Source: musl\nVersions:"), ":12: Source is given twice for one package"),
+            (good + "Members: libc.a(iconv_open.lo)\n", ":15: Members is given twice for one package"),
+            (good.replace("Source: musl", "Source: musl glibc"), ":11: Source is one source package, not musl glibc"),
+            (good.replace("Versions: << 1.2.5-2", "Versions: << x1.2"), ":12: x1.2 is no Debian version"),
+            (good.replace("Title: iconv writes out of bounds\n", ""), ":2: the advisory gives no Title"),
+            (good.replace("Reference: https://www.cve.org/CVERecord?id=CVE-2025-26519\n", ""),
+             ":2: CVE-2025-26519 gives no Reference"),
+            (good.split("Package:")[0], ":2: CVE-2025-26519 names no Package"),
         ]
         for text, message in cases:
             with self.subTest(message=message):
@@ -378,6 +393,120 @@ class Refusals(Fixture):
         self.write("dist/x-new.zip.cdx.json", "{}")
         status, _, err = self.vex("check", self.dist, path)
         self.assertIn("holds x-linux-fixed.tar.gz x-linux-iconv.tar.gz x-linux-plain.tar.gz x-new.zip x_amd64.deb", err)
+
+
+    def refused(self, *arguments, advisories=ADVISORIES):
+        """Runs packaging/vex write with ARGUMENTS after its folder and maintainer; returns what it
+        said on standard error, once it is seen to have refused in one line and written nothing."""
+        status, out, err = self.vex("write", self.dist, *arguments, advisories=advisories)
+        self.assertEqual((status, out), (1, ""), err)
+        self.assertEqual(err.count("\n"), 1, err)
+        self.assertFalse([f for f in os.listdir(self.dist) if f.endswith("-vex.json")])
+        return err
+
+    def test_what_the_artefacts_and_the_records_of_their_links_say_is_refused_where_it_is_not_whole(self):
+        def version(text):
+            # The records of the links, and the bill beside them, with a version of no form Debian has.
+            self.artefact("x-linux-plain.tar.gz", [[dict(MUSL, version=text, members=["Scrt1.o"])]] * 2)
+
+        def later(bom):
+            bom["metadata"]["timestamp"] = "2026-05-04T03:02:02Z"
+        cases = [
+            (lambda: self.write("dist/x_amd64.deb.cdx.json", "{"), "{deb}.cdx.json is no bill of materials of x_amd64.deb ("),
+            (lambda: self.bom("x_amd64.deb", lambda bom: bom["metadata"]["component"].pop("hashes")),
+             "{deb}.cdx.json gives no time or hashes of x_amd64.deb (KeyError('hashes'))"),
+            (lambda: self.write("dist/x_amd64.deb", "changed"), "{deb}.cdx.json gives other hashes than those of x_amd64.deb"),
+            (lambda: os.remove(self.arguments[-1]),
+             "{record} is no record of a link: link again with RELEASE_NOTICES=ON ("),
+            (lambda: self.bom("x_amd64.deb", later),
+             "the bills of materials give different times (2026-05-04T03:02:01Z, 2026-05-04T03:02:02Z): "
+             "they are of one release"),
+            (lambda: self.bom("x_amd64.deb", lambda bom: bom.pop("components")),
+             "{deb}.cdx.json names 0 purls of libgcc-12-dev 12.2.0-14 (amd64), which the records of its programs "
+             "name once"),
+            (lambda: version("unknown"), ": unknown is no Debian version\n"),
+        ]
+        for change, message in cases:
+            with self.subTest(message=message):
+                self.setUp()  # a fixture of its own for each
+                change()
+                message = message.format(deb=os.path.join(self.dist, "x_amd64.deb"), record=self.arguments[-1])
+                self.assertIn(message, self.refused(MAINTAINER, *self.arguments))
+
+    def test_a_command_line_that_names_no_artefact_or_maintainer_whole_is_refused(self):
+        artefact, *records = self.arguments[1:self.arguments.index("--artefact", 1)]
+        cases = [
+            ([MAINTAINER, "--artefact", artefact], "each --artefact is followed by the artefact and the records"),
+            ([MAINTAINER, *self.arguments, "--artefact"], "each --artefact is followed by the artefact and the records"),
+            ([MAINTAINER, artefact, *records], f"{artefact}: name each artefact after --artefact, then the records"),
+            (["x@example.invalid", *self.arguments], "the maintainer is NAME <ADDRESS>, not x@example.invalid"),
+            (["The x developers <x>", *self.arguments], "the maintainer is NAME <ADDRESS>, not The x developers <x>"),
+        ]
+        for arguments, message in cases:
+            with self.subTest(message=message):
+                self.assertIn(message, self.refused(*arguments))
+
+
+    def test_packaging_seal_refuses_a_document_that_states_the_artefacts_otherwise(self):
+        _, _, name = self.written()
+        path = os.path.join(self.dist, name)
+        with open(path, encoding="utf-8") as text:
+            doc = json.load(text)
+
+        def seal(document=doc, named=name):
+            # As packaging/seal runs it: with no --advisories, which checking needs none of.
+            self.write(f"other/{named}", json.dumps(document))
+            return run("/usr/bin/python3", VEX, "check", self.dist, os.path.join(self.tmp, "other", named))
+        self.assertEqual(seal(), (0, "", ""))
+        # A bill of materials whose artefact is gone names no artefact.
+        self.write("dist/x-gone.zip.cdx.json", "{}")
+        self.assertEqual(seal(), (0, "", ""))
+        other = os.path.join(self.tmp, "other")
+        missing = json.loads(json.dumps(doc))
+        missing["vulnerabilities"][1]["product_status"]["known_not_affected"].remove("x_amd64.deb")
+        twice = json.loads(json.dumps(doc))
+        twice["vulnerabilities"][0]["product_status"]["under_investigation"] = ["x_amd64.deb"]
+        cases = [
+            (seal(missing), f"{other}/{name} gives CVE-2026-0001 no single status for x_amd64.deb"),
+            (seal(twice), f"{other}/{name} gives CVE-2025-26519 no single status for x_amd64.deb"),
+            (seal(named="x-vex.json"), f"{other}/x-vex.json is named {name} by its tracking id parkfee-tempclass-"),
+            (seal({"document": {}}, "x-vex.json"), f"{other}/x-vex.json is no CSAF document (KeyError('tracking'))"),
+        ]
+        for (status, out, err), message in cases:
+            with self.subTest(message=message):
+                self.assertEqual((status, out, err.count("\n")), (1, "", 1), err)
+                self.assertTrue(err.startswith(f"{VEX}: {message}"), err)
+
+
+class Commands(Fixture):
+    def test_list_prints_each_package_that_each_advisory_names(self):
+        listed = ("CVE-2025-26519 musl-dev (source musl) << 1.2.5-2: libc.a(iconv.lo)\n"
+                  "CVE-2026-0001 musl-dev (source musl) any: (no member named)\n")
+        self.assertEqual(self.vex("list"), (0, listed, ""))
+        # An editor may leave the last line without its end.
+        self.assertEqual(self.vex("list", advisories=ADVISORIES.rstrip("\n")), (0, listed, ""))
+        status, out, err = run("/usr/bin/python3", VEX, "--advisories", os.path.join(self.tmp, "none"), "list")
+        self.assertEqual((status, out), (1, ""))
+        self.assertEqual(err, f"{VEX}: cannot read the advisories: [Errno 2] No such file or directory: "
+                              f"'{os.path.join(self.tmp, 'none')}'\n")
+
+    def test_a_command_line_of_no_command_is_refused_with_the_usage(self):
+        for arguments in ([], ["frobnicate"], ["write", self.dist], ["write", self.dist, MAINTAINER, "--artefact"],
+                          ["name", "x"], ["list", "x"], ["check", self.dist], ["check", self.dist, "a", "b"],
+                          ["--advisories"], ["--advisories", "x"]):
+            with self.subTest(arguments=arguments):
+                status, out, err = run("/usr/bin/python3", VEX, *arguments)
+                self.assertEqual((status, out), (2, ""))
+                self.assertRegex(err, rf"^{VEX}: usage: vex \[--advisories PATH\] write FOLDER MAINTAINER [^\n]*\n$")
+
+    def test_a_changelog_that_gives_no_version_stops_it(self):
+        # A copy of the script beside no deb/changelog.
+        copy = self.write("tool/packaging/vex", "")
+        shutil.copy(VEX, copy)
+        status, out, err = run("/usr/bin/python3", copy, "name")
+        self.assertEqual((status, out), (1, ""))
+        self.assertEqual(err, f"{copy}: dpkg-parsechangelog read no Source from "
+                              f"{os.path.join(self.tmp, 'tool', 'packaging', 'deb', 'changelog')}\n")
 
 
 class Dist(Tree):
@@ -411,7 +540,8 @@ class Versions(unittest.TestCase):
     def test_versions_compare_as_dpkg_compares_them(self):
         rows = [("1.2.3-1", "1.2.5-2"), ("1.2.5-3.1~deb13u1", "1.2.5-2"), ("1.2.5-2", "1.2.5-2"),
                 ("1.0~rc1", "1.0"), ("1:0.1", "9.9"), ("0.0~git20220510.9886d3d-2", "0.0~git20220510.9886d3d-2"),
-                ("12.2.0-14+deb12u1", "12.2.0-14"), ("1.2a", "1.2+"), ("2.36-9+deb12u15", "2.36-9+deb12u9")]
+                ("12.2.0-14+deb12u1", "12.2.0-14"), ("1.2a", "1.2+"), ("2.36-9+deb12u15", "2.36-9+deb12u9"),
+                ("1.2a", "1.2a1"), ("1.02", "1.2"), ("1.2-1", "1.2-1.1"), ("2:1.0", "1:9.9")]
         if shutil.which("dpkg") is None:
             self.skipTest("no dpkg to compare with")
         # The script is loaded as a module, once: it has no .py name to be imported by.
