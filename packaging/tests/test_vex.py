@@ -260,12 +260,14 @@ class Statuses(Fixture):
                 said = states(vulnerability)
                 self.assertEqual([a for a in sorted(ARTEFACTS) if said[a] == "known_affected"], affected)
 
-    def test_a_package_named_for_two_ranges_of_versions_is_judged_by_the_range_that_holds_it(self):
-        # Debian fixed it in stable's 1.2.3-1+deb12u1 and in 1.2.5-2: two stanzas, since the
-        # relations of one all hold. musl 1.2.3-1 is in the second only.
+    def test_a_package_named_in_a_stanza_for_each_range_of_versions_is_judged_by_the_one_holding_its_version(self):
+        # Debian fixed it in unstable's 1.2.5-2, stable's 1.2.3-1+deb12u1 and oldstable's
+        # 1.2.2-1+deb11u1: a stanza for each, since the relations of one all hold. musl 1.2.3-1 is
+        # in the second only.
         stanza = ADVISORIES.split("\n\n")[0].split("Package:")[0]
-        text = (stanza + "Package: musl-dev\nSource: musl\nVersions: >= 1.2.4, << 1.2.5-2\nMembers: libc.a(iconv.lo)\n"
-                "Package: musl-dev\nSource: musl\nVersions: << 1.2.3-1+deb12u1\nMembers: libc.a(iconv.lo)\n")
+        text = stanza + "".join(f"Package: musl-dev\nSource: musl\nVersions: {versions}\nMembers: libc.a(iconv.lo)\n"
+                                for versions in (">= 1.2.4, << 1.2.5-2", ">= 1.2.3, << 1.2.3-1+deb12u1",
+                                                 "<< 1.2.2-1+deb11u1"))
         doc, err, _ = self.written(text)
         said = states(doc["vulnerabilities"][0])
         self.assertEqual([a for a in sorted(ARTEFACTS) if said[a] == "known_affected"], ["x-linux-iconv.tar.gz"])
@@ -499,15 +501,20 @@ class Commands(Fixture):
                 self.assertEqual((status, out), (2, ""))
                 self.assertRegex(err, rf"^{VEX}: usage: vex \[--advisories PATH\] write FOLDER MAINTAINER [^\n]*\n$")
 
-    def test_a_changelog_that_gives_no_version_stops_it(self):
+    def test_a_changelog_that_gives_no_name_stops_it(self):
         # A copy of the script beside no deb/changelog.
         copy = self.write("tool/packaging/vex", "")
         shutil.copy(VEX, copy)
-        status, out, err = run("/usr/bin/python3", copy, "name")
-        self.assertEqual((status, out), (1, ""))
-        self.assertEqual(err, f"{copy}: dpkg-parsechangelog read no Source from "
-                              f"{os.path.join(self.tmp, 'tool', 'packaging', 'deb', 'changelog')}\n")
-
+        missing = os.path.join(self.tmp, "tool", "packaging", "deb", "changelog")
+        # And dpkg-parsechangelogs that fail having printed a name, or print none having not.
+        for name, script in (("failing", "echo parkfee-tempclass; exit 2"), ("silent", "exit 0")):
+            os.chmod(self.write(f"{name}/dpkg-parsechangelog", f"#!/bin/sh\n{script}\n"), 0o755)
+        source = os.path.join(SOURCE, "packaging", "deb", "changelog")
+        for script, stub, changelog in ((copy, None, missing), (VEX, "failing", source), (VEX, "silent", source)):
+            with self.subTest(dpkg_parsechangelog=stub):
+                env = dict(os.environ, PATH=os.path.join(self.tmp, stub) + os.pathsep + os.environ["PATH"]) if stub else None
+                self.assertEqual(run("/usr/bin/python3", script, "name", env=env),
+                                 (1, "", f"{script}: dpkg-parsechangelog read no Source from {changelog}\n"))
 
 class Dist(Tree):
     """packaging/dist, in a git repository made of a copy of the source, with an advisory that
