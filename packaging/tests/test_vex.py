@@ -87,6 +87,11 @@ def purl(entry):
     return f"pkg:deb/debian/{entry['package']}@{entry['version']}?arch={entry['architecture']}&distro=debian-12"
 
 
+def states(vulnerability):
+    """Each product's status for VULNERABILITY, {product: status}."""
+    return {p: s for s, ids in vulnerability["product_status"].items() for p in ids}
+
+
 class Fixture(Tree):
     def setUp(self):
         super().setUp()
@@ -95,22 +100,37 @@ class Fixture(Tree):
         self.dist = os.path.join(self.tmp, "dist")
         self.arguments = []
         for name, programs in ARTEFACTS.items():
-            data = name.encode() * 3
-            path = self.write(f"dist/{name}", data.decode())
-            lists = []
-            for program, libraries in zip(("parkfee", "tempclass"), programs):
-                lists.append(self.write(f"records/{name}/{program}.libraries",
-                                        json.dumps({"program": program, "libraries": libraries})))
-            components = [{"type": "library", "name": e["package"], "version": e["version"], "purl": purl(e)}
-                          for e in programs[0]]
-            self.write(f"dist/{name}.cdx.json", json.dumps({"metadata": {
-                "timestamp": TIME,
-                "component": {"name": name, "hashes": [
-                    {"alg": "SHA-256", "content": hashlib.sha256(data).hexdigest()},
-                    {"alg": "SHA-512", "content": hashlib.sha512(data).hexdigest()}]}},
-                # Nested under a program, as a library is today.
-                "components": [{"type": "application", "name": "parkfee", "components": components}]}))
-            self.arguments += ["--artefact", path, *lists]
+            self.arguments += self.artefact(name, programs)
+
+    def artefact(self, name, programs):
+        """Writes the artefact NAME in dist/, the records of the links of its programs, parkfee
+        and tempclass, which took PROGRAMS, and its bill of materials, which names each package
+        that the records name; returns the arguments that name them to packaging/vex write."""
+        data = name.encode() * 3
+        path = self.write(f"dist/{name}", data.decode())
+        lists = []
+        for program, libraries in zip(("parkfee", "tempclass"), programs):
+            lists.append(self.write(f"records/{name}/{program}.libraries",
+                                    json.dumps({"program": program, "libraries": libraries})))
+        purls = sorted({purl(e): e for libraries in programs for e in libraries}.items())
+        components = [{"type": "library", "name": e["package"], "version": e["version"], "purl": p}
+                      for p, e in purls]
+        self.write(f"dist/{name}.cdx.json", json.dumps({"metadata": {
+            "timestamp": TIME,
+            "component": {"name": name, "hashes": [
+                {"alg": "SHA-256", "content": hashlib.sha256(data).hexdigest()},
+                {"alg": "SHA-512", "content": hashlib.sha512(data).hexdigest()}]}},
+            # Nested under a program, as a library is today.
+            "components": [{"type": "application", "name": "parkfee", "components": components}]}))
+        return ["--artefact", path, *lists]
+
+    def bom(self, name, change):
+        """Rewrites the bill of materials of the artefact NAME as CHANGE changes what it holds."""
+        path = os.path.join(self.dist, f"{name}.cdx.json")
+        with open(path, encoding="utf-8") as text:
+            bom = json.load(text)
+        change(bom)
+        self.write(path, json.dumps(bom))
 
     def vex(self, *arguments, advisories=ADVISORIES):
         path = self.write("advisories", advisories)
@@ -146,6 +166,8 @@ class Statuses(Fixture):
             (iconv, "x-linux-plain.tar.gz", "known_not_affected", "vulnerable_code_not_present",
              "The links of parkfee and tempclass took 2 and 3 archive members and object files of musl-dev "
              "1.2.3-1 (amd64), none of those that hold the flaw: libc.a(iconv.lo) (src/locale/iconv.c)."),
+            (iconv, "musl-dev:amd64@1.2.3-1 in x-linux-plain.tar.gz", "known_not_affected",
+             "vulnerable_code_not_present", "none of those that hold the flaw"),
             (iconv, "x-linux-fixed.tar.gz", "known_not_affected", "vulnerable_code_not_present",
              "parkfee and tempclass embed musl-dev 1.2.5-3.1~deb13u1 (amd64), a version that the flaw is not "
              "in (it is in << 1.2.5-2)."),
@@ -196,6 +218,125 @@ class Statuses(Fixture):
         with open(os.path.join(self.dist, name), "rb") as second:
             self.assertEqual(second.read(), before)
 
+    def test_the_programs_of_an_artefact_built_for_two_machines_are_told_apart(self):
+        # One archive whose parkfee is built for amd64 and tempclass for arm64, each with its musl.
+        self.arguments = self.artefact("x-linux-both.tar.gz", [
+            [dict(MUSL, version="1.2.3-1", members=["Scrt1.o", "libc.a(iconv.lo)"])],
+            [dict(MUSL, version="1.2.3-1", architecture="arm64", members=["Scrt1.o"])],
+        ])
+        doc, err, _ = self.written()
+        self.assertEqual(states(doc["vulnerabilities"][0]), {
+            "x-linux-both.tar.gz": "known_affected",
+            "musl-dev:amd64@1.2.3-1 in x-linux-both.tar.gz": "known_affected",
+            "musl-dev:arm64@1.2.3-1 in x-linux-both.tar.gz": "known_not_affected",
+        })
+        products = {p["product_id"]: p["product_identification_helper"] for p in doc["product_tree"]["full_product_names"]}
+        for architecture in ("amd64", "arm64"):
+            self.assertEqual(products[f"musl-dev:{architecture}@1.2.3-1"],
+                             {"purl": f"pkg:deb/debian/musl-dev@1.2.3-1?arch={architecture}&distro=debian-12"})
+        self.assertEqual(err, f"{VEX}: !!! KNOWN AFFECTED: CVE-2025-26519 AFFECTS x-linux-both.tar.gz: "
+                              "its program parkfee holds libc.a(iconv.lo) !!!\n")
+
+    def test_the_versions_an_advisory_names_decide_which_embedded_packages_hold_the_flaw(self):
+        # Both link the member: x-linux-iconv.tar.gz from musl 1.2.3-1, x-linux-fixed.tar.gz from
+        # 1.2.5-3.1~deb13u1.
+        iconv, fixed = "x-linux-iconv.tar.gz", "x-linux-fixed.tar.gz"
+        cases = [
+            ("<< 1.2.5-2", [iconv]), ("<< 1.2.3-1", []),
+            ("<= 1.2.3-1", [iconv]), ("<= 1.2.2", []),
+            ("= 1.2.3-1", [iconv]), ("= 1.2.5-3.1~deb13u1", [fixed]), ("= 1.2.5-3.1", []),
+            (">= 1.2.3-1", [fixed, iconv]), (">= 1.2.5-3.1~deb13u1", [fixed]),
+            (">> 1.2.3-1", [fixed]), (">> 1.2.5-3.1~deb13u1", []),
+            (">= 1.2.3-1, << 1.2.5-2", [iconv]), (">= 1.2.3-1,<< 1.2.3-1", []),
+            ("any", [fixed, iconv]),
+        ]
+        # One advisory for each, in one file, so that one run writes them all.
+        text = "".join(f"Vulnerability: CVE-2026-{1000 + i}\nTitle: t\nDescription: d\nReference: https://example.org/\n"
+                       f"Package: musl-dev\nSource: musl\nVersions: {versions}\nMembers: libc.a(iconv.lo)\n\n"
+                       for i, (versions, _) in enumerate(cases))
+        doc, _, _ = self.written(text)
+        for (versions, affected), vulnerability in zip(cases, doc["vulnerabilities"], strict=True):
+            with self.subTest(versions=versions):
+                said = states(vulnerability)
+                self.assertEqual([a for a in sorted(ARTEFACTS) if said[a] == "known_affected"], affected)
+
+    def test_a_package_named_in_a_stanza_for_each_range_of_versions_is_judged_by_the_one_holding_its_version(self):
+        # Debian fixed it in unstable's 1.2.5-2, stable's 1.2.3-1+deb12u1 and oldstable's
+        # 1.2.2-1+deb11u1: a stanza for each, since the relations of one all hold. musl 1.2.3-1 is
+        # in the second only.
+        stanza = ADVISORIES.split("\n\n")[0].split("Package:")[0]
+        text = stanza + "".join(f"Package: musl-dev\nSource: musl\nVersions: {versions}\nMembers: libc.a(iconv.lo)\n"
+                                for versions in (">= 1.2.4, << 1.2.5-2", ">= 1.2.3, << 1.2.3-1+deb12u1",
+                                                 "<< 1.2.2-1+deb11u1"))
+        doc, err, _ = self.written(text)
+        said = states(doc["vulnerabilities"][0])
+        self.assertEqual([a for a in sorted(ARTEFACTS) if said[a] == "known_affected"], ["x-linux-iconv.tar.gz"])
+        self.assertEqual(said["musl-dev:amd64@1.2.3-1 in x-linux-iconv.tar.gz"], "known_affected")
+        self.assertEqual(said["x-linux-plain.tar.gz"], "known_not_affected")
+        # Once for the program that holds it, however many stanzas name the package.
+        self.assertEqual(err, f"{VEX}: !!! KNOWN AFFECTED: CVE-2025-26519 AFFECTS x-linux-iconv.tar.gz: "
+                              "its program tempclass holds libc.a(iconv.lo) !!!\n")
+
+    def test_a_library_that_the_programs_load_is_not_in_the_artefact(self):
+        # glibc is the machine's, loaded when the program runs: no artefact carries its flaws.
+        text = ("Vulnerability: CVE-2026-0003\nTitle: t\nDescription: d\nReference: https://example.org/\n"
+                "Package: libc6\nSource: glibc\nVersions: any\nMembers: libc.so.6\n")
+        doc, err, _ = self.written(text)
+        vulnerability, = doc["vulnerabilities"]
+        self.assertEqual(vulnerability["product_status"], {"known_not_affected": sorted(ARTEFACTS)})
+        self.assertEqual(vulnerability["flags"], [{"label": "component_not_present", "product_ids": sorted(ARTEFACTS)}])
+        self.assertIn({"category": "impact", "details": "x_amd64.deb embeds none of libc6.", "product_ids": ["x_amd64.deb"]},
+                      vulnerability["threats"])
+        self.assertEqual(err, "")
+
+    def test_each_package_in_an_artefact_is_a_component_of_it_once(self):
+        doc, _, _ = self.written()
+        relationships = [{
+            "category": "default_component_of",
+            "full_product_name": {
+                "name": f"musl-dev {version} (amd64) in {artefact}",
+                "product_id": f"musl-dev:amd64@{version} in {artefact}",
+                "product_identification_helper": {"purl": purl(dict(MUSL, version=version))}},
+            "product_reference": f"musl-dev:amd64@{version}",
+            "relates_to_product_reference": artefact,
+        } for artefact, version in (("x-linux-fixed.tar.gz", "1.2.5-3.1~deb13u1"), ("x-linux-iconv.tar.gz", "1.2.3-1"),
+                                    ("x-linux-plain.tar.gz", "1.2.3-1"))]
+        self.assertEqual(doc["product_tree"]["relationships"], relationships)
+        # What none of the advisories names is not a product.
+        self.assertEqual(sorted(p["product_id"] for p in doc["product_tree"]["full_product_names"]),
+                         ["musl-dev:amd64@1.2.3-1", "musl-dev:amd64@1.2.5-3.1~deb13u1", *sorted(ARTEFACTS)])
+
+    def test_the_publisher_is_the_maintainer_at_the_address_the_bills_of_materials_give(self):
+        doc, _, _ = self.written()
+        self.assertEqual(doc["document"]["publisher"], {
+            "category": "vendor", "contact_details": MAINTAINER, "name": "The x developers",
+            "namespace": "mailto:x@example.invalid"})
+        self.assertNotIn("purl", json.dumps(doc["product_tree"]["full_product_names"][:4]))
+
+        def manufacturer(url):
+            def change(bom):
+                bom["metadata"]["manufacturer"] = {"name": "x", "url": [url]}
+                bom["metadata"]["component"]["purl"] = "pkg:generic/x@1.0.0"
+            return change
+        self.bom("x_amd64.deb", manufacturer("https://x.example.org/"))
+        self.bom("x-linux-plain.tar.gz", manufacturer("https://b.example.org/"))
+        doc, _, _ = self.written()
+        self.assertEqual(doc["document"]["publisher"]["namespace"], "https://b.example.org/")
+        products = {p["product_id"]: p["product_identification_helper"] for p in doc["product_tree"]["full_product_names"]}
+        self.assertEqual(products["x_amd64.deb"]["purl"], "pkg:generic/x@1.0.0")
+        self.assertNotIn("purl", products["x-linux-iconv.tar.gz"])
+
+    def test_the_document_is_utf_8_indented_by_two_with_its_keys_in_order(self):
+        path = self.write("advisories", ADVISORIES)
+        status, out, err = run("/usr/bin/python3", VEX, "--advisories", path, "write", self.dist,
+                               "Zoë Ünal <z@example.invalid>", *self.arguments)
+        self.assertEqual(status, 0, err)
+        with open(os.path.join(self.dist, out.strip()), "rb") as written:
+            data = written.read()
+        self.assertIn("Zoë Ünal".encode(), data)
+        self.assertEqual(data, (json.dumps(json.loads(data), indent=2, ensure_ascii=False, sort_keys=True)
+                                + "\n").encode())
+
 
 class Refusals(Fixture):
     def test_a_malformed_advisory_is_refused_in_one_line_that_names_it(self):
@@ -210,6 +351,21 @@ class Refusals(Fixture):
             (good.replace("Reference: https://", "Reference: www."), ":9: a Reference is a web address"),
             (good + "\n" + good, ":17: CVE-2025-26519 has a stanza already"),
             ("# nothing\n", "holds no advisory"),
+            (" goes on\n" + good, ":1: a line that goes on a field follows no field"),
+            (good.replace("Files: src/locale/iconv.c", "Files"), ":13: a line is FIELD: VALUE, not Files"),
+            (good.replace("Files: src", "File s: src"), ":13: a line is FIELD: VALUE, not File s: src"),
+            (good.replace("Title: iconv writes out of bounds", "Title:"), ":3: Title is empty"),
+            (good + "Title: more\n", ":15: Title belongs to the vulnerability: put it before its first Package"),
+            (good.replace("Description:", "Title: again\nDescription:"), ":5: Title is given twice"),
+            (good.replace("Title: iconv writes", "Title: iconv\n .\n writes"), ":3: Title is one line"),
+            (good.replace("Versions:", "Source: musl\nVersions:"), ":12: Source is given twice for one package"),
+            (good + "Members: libc.a(iconv_open.lo)\n", ":15: Members is given twice for one package"),
+            (good.replace("Source: musl", "Source: musl glibc"), ":11: Source is one source package, not musl glibc"),
+            (good.replace("Versions: << 1.2.5-2", "Versions: << x1.2"), ":12: x1.2 is no Debian version"),
+            (good.replace("Title: iconv writes out of bounds\n", ""), ":2: the advisory gives no Title"),
+            (good.replace("Reference: https://www.cve.org/CVERecord?id=CVE-2025-26519\n", ""),
+             ":2: CVE-2025-26519 gives no Reference"),
+            (good.split("Package:")[0], ":2: CVE-2025-26519 names no Package"),
         ]
         for text, message in cases:
             with self.subTest(message=message):
@@ -240,6 +396,125 @@ class Refusals(Fixture):
         status, _, err = self.vex("check", self.dist, path)
         self.assertIn("holds x-linux-fixed.tar.gz x-linux-iconv.tar.gz x-linux-plain.tar.gz x-new.zip x_amd64.deb", err)
 
+
+    def refused(self, *arguments, advisories=ADVISORIES):
+        """Runs packaging/vex write with ARGUMENTS after its folder and maintainer; returns what it
+        said on standard error, once it is seen to have refused in one line and written nothing."""
+        status, out, err = self.vex("write", self.dist, *arguments, advisories=advisories)
+        self.assertEqual((status, out), (1, ""), err)
+        self.assertEqual(err.count("\n"), 1, err)
+        self.assertFalse([f for f in os.listdir(self.dist) if f.endswith("-vex.json")])
+        return err
+
+    def test_what_the_artefacts_and_the_records_of_their_links_say_is_refused_where_it_is_not_whole(self):
+        def version(text):
+            # The records of the links, and the bill beside them, with a version of no form Debian has.
+            self.artefact("x-linux-plain.tar.gz", [[dict(MUSL, version=text, members=["Scrt1.o"])]] * 2)
+
+        def later(bom):
+            bom["metadata"]["timestamp"] = "2026-05-04T03:02:02Z"
+        cases = [
+            (lambda: self.write("dist/x_amd64.deb.cdx.json", "{"), "{deb}.cdx.json is no bill of materials of x_amd64.deb ("),
+            (lambda: self.bom("x_amd64.deb", lambda bom: bom["metadata"]["component"].pop("hashes")),
+             "{deb}.cdx.json gives no time or hashes of x_amd64.deb (KeyError('hashes'))"),
+            (lambda: self.write("dist/x_amd64.deb", "changed"), "{deb}.cdx.json gives other hashes than those of x_amd64.deb"),
+            (lambda: os.remove(self.arguments[-1]),
+             "{record} is no record of a link: link again with RELEASE_NOTICES=ON ("),
+            (lambda: self.bom("x_amd64.deb", later),
+             "the bills of materials give different times (2026-05-04T03:02:01Z, 2026-05-04T03:02:02Z): "
+             "they are of one release"),
+            (lambda: self.bom("x_amd64.deb", lambda bom: bom.pop("components")),
+             "{deb}.cdx.json names 0 purls of libgcc-12-dev 12.2.0-14 (amd64), which the records of its programs "
+             "name once"),
+            (lambda: version("unknown"), ": unknown is no Debian version\n"),
+        ]
+        for change, message in cases:
+            with self.subTest(message=message):
+                self.setUp()  # a fixture of its own for each
+                change()
+                message = message.format(deb=os.path.join(self.dist, "x_amd64.deb"), record=self.arguments[-1])
+                self.assertIn(message, self.refused(MAINTAINER, *self.arguments))
+
+    def test_a_command_line_that_names_no_artefact_or_maintainer_whole_is_refused(self):
+        artefact, *records = self.arguments[1:self.arguments.index("--artefact", 1)]
+        cases = [
+            ([MAINTAINER, "--artefact", artefact], "each --artefact is followed by the artefact and the records"),
+            ([MAINTAINER, *self.arguments, "--artefact"], "each --artefact is followed by the artefact and the records"),
+            ([MAINTAINER, artefact, *records], f"{artefact}: name each artefact after --artefact, then the records"),
+            (["x@example.invalid", *self.arguments], "the maintainer is NAME <ADDRESS>, not x@example.invalid"),
+            (["The x developers <x>", *self.arguments], "the maintainer is NAME <ADDRESS>, not The x developers <x>"),
+        ]
+        for arguments, message in cases:
+            with self.subTest(message=message):
+                self.assertIn(message, self.refused(*arguments))
+
+
+    def test_packaging_seal_refuses_a_document_that_states_the_artefacts_otherwise(self):
+        _, _, name = self.written()
+        path = os.path.join(self.dist, name)
+        with open(path, encoding="utf-8") as text:
+            doc = json.load(text)
+
+        def seal(document=doc, named=name):
+            # As packaging/seal runs it: with no --advisories, which checking needs none of.
+            self.write(f"other/{named}", json.dumps(document))
+            return run("/usr/bin/python3", VEX, "check", self.dist, os.path.join(self.tmp, "other", named))
+        self.assertEqual(seal(), (0, "", ""))
+        # A bill of materials whose artefact is gone names no artefact.
+        self.write("dist/x-gone.zip.cdx.json", "{}")
+        self.assertEqual(seal(), (0, "", ""))
+        other = os.path.join(self.tmp, "other")
+        missing = json.loads(json.dumps(doc))
+        missing["vulnerabilities"][1]["product_status"]["known_not_affected"].remove("x_amd64.deb")
+        twice = json.loads(json.dumps(doc))
+        twice["vulnerabilities"][0]["product_status"]["under_investigation"] = ["x_amd64.deb"]
+        cases = [
+            (seal(missing), f"{other}/{name} gives CVE-2026-0001 no single status for x_amd64.deb"),
+            (seal(twice), f"{other}/{name} gives CVE-2025-26519 no single status for x_amd64.deb"),
+            (seal(named="x-vex.json"), f"{other}/x-vex.json is named {name} by its tracking id parkfee-tempclass-"),
+            (seal({"document": {}}, "x-vex.json"), f"{other}/x-vex.json is no CSAF document (KeyError('tracking'))"),
+        ]
+        for (status, out, err), message in cases:
+            with self.subTest(message=message):
+                self.assertEqual((status, out, err.count("\n")), (1, "", 1), err)
+                self.assertTrue(err.startswith(f"{VEX}: {message}"), err)
+
+
+class Commands(Fixture):
+    def test_list_prints_each_package_that_each_advisory_names(self):
+        listed = ("CVE-2025-26519 musl-dev (source musl) << 1.2.5-2: libc.a(iconv.lo)\n"
+                  "CVE-2026-0001 musl-dev (source musl) any: (no member named)\n")
+        self.assertEqual(self.vex("list"), (0, listed, ""))
+        # An editor may leave the last line without its end.
+        self.assertEqual(self.vex("list", advisories=ADVISORIES.rstrip("\n")), (0, listed, ""))
+        status, out, err = run("/usr/bin/python3", VEX, "--advisories", os.path.join(self.tmp, "none"), "list")
+        self.assertEqual((status, out), (1, ""))
+        self.assertEqual(err, f"{VEX}: cannot read the advisories: [Errno 2] No such file or directory: "
+                              f"'{os.path.join(self.tmp, 'none')}'\n")
+
+    def test_a_command_line_of_no_command_is_refused_with_the_usage(self):
+        for arguments in ([], ["frobnicate"], ["write", self.dist], ["write", self.dist, MAINTAINER, "--artefact"],
+                          ["name", "x"], ["list", "x"], ["check", self.dist], ["check", self.dist, "a", "b"],
+                          ["--advisories"], ["--advisories", "x"]):
+            with self.subTest(arguments=arguments):
+                status, out, err = run("/usr/bin/python3", VEX, *arguments)
+                self.assertEqual((status, out), (2, ""))
+                self.assertRegex(err, rf"^{VEX}: usage: vex \[--advisories PATH\] write FOLDER MAINTAINER [^\n]*\n$")
+
+    def test_a_changelog_that_gives_no_name_stops_it(self):
+        # A copy of the script beside no deb/changelog.
+        copy = self.write("tool/packaging/vex", "")
+        shutil.copy(VEX, copy)
+        missing = os.path.join(self.tmp, "tool", "packaging", "deb", "changelog")
+        # And dpkg-parsechangelogs that fail having printed a name, or print none having not.
+        for name, script in (("failing", "echo parkfee-tempclass; exit 2"), ("silent", "exit 0")):
+            os.chmod(self.write(f"{name}/dpkg-parsechangelog", f"#!/bin/sh\n{script}\n"), 0o755)
+        source = os.path.join(SOURCE, "packaging", "deb", "changelog")
+        for script, stub, changelog in ((copy, None, missing), (VEX, "failing", source), (VEX, "silent", source)):
+            with self.subTest(dpkg_parsechangelog=stub):
+                env = dict(os.environ, PATH=os.path.join(self.tmp, stub) + os.pathsep + os.environ["PATH"]) if stub else None
+                self.assertEqual(run("/usr/bin/python3", script, "name", env=env),
+                                 (1, "", f"{script}: dpkg-parsechangelog read no Source from {changelog}\n"))
 
 class Dist(Tree):
     """packaging/dist, in a git repository made of a copy of the source, with an advisory that
@@ -272,7 +547,8 @@ class Versions(unittest.TestCase):
     def test_versions_compare_as_dpkg_compares_them(self):
         rows = [("1.2.3-1", "1.2.5-2"), ("1.2.5-3.1~deb13u1", "1.2.5-2"), ("1.2.5-2", "1.2.5-2"),
                 ("1.0~rc1", "1.0"), ("1:0.1", "9.9"), ("0.0~git20220510.9886d3d-2", "0.0~git20220510.9886d3d-2"),
-                ("12.2.0-14+deb12u1", "12.2.0-14"), ("1.2a", "1.2+"), ("2.36-9+deb12u15", "2.36-9+deb12u9")]
+                ("12.2.0-14+deb12u1", "12.2.0-14"), ("1.2a", "1.2+"), ("2.36-9+deb12u15", "2.36-9+deb12u9"),
+                ("1.2a", "1.2a1"), ("1.02", "1.2"), ("1.2-1", "1.2-1.1"), ("2:1.0", "1:9.9")]
         if shutil.which("dpkg") is None:
             self.skipTest("no dpkg to compare with")
         # The script is loaded as a module, once: it has no .py name to be imported by.
