@@ -77,6 +77,11 @@ wait
 """
 
 
+def default_signals():
+    for number in signal.SIGHUP, signal.SIGINT, signal.SIGTERM:
+        signal.signal(number, signal.SIG_DFL)
+
+
 def alive(pid):
     try:
         with open(f"/proc/{pid}/stat", encoding="utf-8") as stat:
@@ -554,8 +559,10 @@ class Release(Checkout):
             with self.subTest(number.name):
                 children = os.path.join(self.tmp, "children", number.name)
                 os.makedirs(children)
+                # As a terminal starts it: a shell cannot trap a signal ignored when it starts, as
+                # one started in the background is.
                 dist = subprocess.Popen(["bash", "packaging/dist"], cwd=self.repo, stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, text=True,
+                                        stderr=subprocess.PIPE, text=True, preexec_fn=default_signals,
                                         env=dict(self.release_env, CHILDREN=children))
                 # Both builds have started once each has recorded its child.
                 deadline = time.monotonic() + 30
