@@ -594,6 +594,45 @@ class Release(Checkout):
                 self.assertEqual(sorted(os.listdir(children)), ["one", "one.ended", "two", "two.ended"])
                 self.assertEqual(stragglers, [])
 
+    def test_a_signal_to_the_releases_process_group_ends_what_it_runs_after_the_builds(self):
+        # As timeout(1) or a CI runner ends a job, by its process group, while the source is
+        # packed: by a packaging/archive that would run for minutes.
+        self.artefacts("one NAME-VERSION-one.tar.gz")
+        self.make("one", f"{self.name}-{self.version}-one.tar.gz")
+        children = os.path.join(self.tmp, "children")
+        os.makedirs(children)
+        with open(os.path.join(self.repo, "packaging", "archive"), "w", encoding="utf-8") as archive:
+            archive.write('sleep 300 &\necho $! >"$CHILDREN/archive.new"\nmv "$CHILDREN/archive.new" "$CHILDREN/archive"\n'
+                          'wait\n')
+        commit_all(self.repo, self.env)
+        dist = subprocess.Popen(["bash", "packaging/dist"], cwd=self.repo, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True, preexec_fn=default_signals, start_new_session=True,
+                                env=dict(self.release_env, CHILDREN=children))
+        deadline = time.monotonic() + 30
+        record = os.path.join(children, "archive")
+        while not os.path.exists(record) and dist.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.02)
+        if dist.poll() is None:
+            os.killpg(dist.pid, signal.SIGTERM)
+
+        def stop_archive():
+            if os.path.exists(record):
+                with open(record, encoding="utf-8") as text:
+                    pid = int(text.read())
+                if alive(pid):
+                    os.kill(pid, signal.SIGKILL)
+
+        try:
+            out, err = dist.communicate(timeout=10)
+        except subprocess.TimeoutExpired:
+            stop_archive()
+            dist.kill()
+            out, err = dist.communicate()
+        stop_archive()
+        self.skip_without_tools(err)
+        self.assertIn("packing the source", out)
+        self.assertEqual(dist.returncode, 128 + signal.SIGTERM, err)
+
 
 if __name__ == "__main__":
     unittest.main()
