@@ -7,14 +7,16 @@
 """packaging/dist in a git repository made of a copy of the source: its refusals before it builds
 anything (a tracked file changed since the last commit, a signing key without gpg, and a signed
 release that is not ready to publish), a checkout reached through a symbolic link, and a failing
-build, which must stop the others, compilers and all, and be shown. Its tools must be here, as
+build, which must stop the others, compilers and all, and be shown; then whole releases, whose
+workflows fake ones stand for, to their end or ended from outside. Its tools must be here, as
 they are where releases are made; without them the cases are skipped, with the line that names
-what is missing."""
+what is missing. What it asks for of the machine, and where it runs, are tried on a machine of
+the test's own, which needs none of them."""
 
+import json
 import os
 import re
 import shutil
-import json
 import signal
 import subprocess
 import sys
