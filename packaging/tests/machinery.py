@@ -53,9 +53,9 @@ class Tree(unittest.TestCase):
         return os.path.join(src, "packaging", "notices")
 
 
-def run(*command, env=None, cwd=None):
-    """Runs COMMAND; returns (status, stdout, stderr)."""
-    done = subprocess.run(command, capture_output=True, text=True, env=env, cwd=cwd, check=False)
+def run(*command, env=None, cwd=None, input=None):
+    """Runs COMMAND, with INPUT on its standard input if given; returns (status, stdout, stderr)."""
+    done = subprocess.run(command, capture_output=True, text=True, env=env, cwd=cwd, input=input, check=False)
     return done.returncode, done.stdout, done.stderr
 
 

@@ -102,6 +102,33 @@ class Project(Tree):
         self.assertEqual((status, out), (1, ""))
         self.assertIn("CMakeLists.txt gives no single project(VERSION)", err)
 
+    def test_a_tree_without_its_cmakelists_is_refused_in_one_line_naming_it(self):
+        root = self.tree("plain")
+        os.remove(os.path.join(root, "CMakeLists.txt"))
+        for what in "name", "version", "homepage", "contact":
+            with self.subTest(what):
+                status, out, err = self.project(root, what, LC_ALL="C")
+                self.assertNotEqual(status, 0)
+                self.assertEqual(out, "")
+                self.assertRegex(err, r"^[^\n]*CMakeLists.txt: No such file or directory\n$")
+
+    def test_a_tree_that_nothing_dates_is_refused_in_one_line(self):
+        root = self.tree("plain")
+        os.remove(os.path.join(root, "packaging", "deb", "changelog"))
+        status, out, err = self.project(root, "time")
+        self.assertEqual((status, out), (1, ""))
+        self.assertRegex(err, r"^\S*packaging/project: no SOURCE_DATE_EPOCH, no commit of this tree and no date in "
+                              r"packaging/deb/changelog\n$")
+
+    def test_a_question_it_does_not_know_is_answered_with_its_usage(self):
+        root = self.tree("plain")
+        for arguments in [(), ("release",), ("",)]:
+            with self.subTest(arguments):
+                status, out, err = run("bash", os.path.join(root, "packaging", "project"), *arguments,
+                                       env=git_env(self.tmp), cwd=self.tmp)
+                self.assertEqual((status, out), (2, ""))
+                self.assertRegex(err, r"^usage: \S*packaging/project name\|version\|homepage\|contact\|time\n$")
+
 
 if __name__ == "__main__":
     unittest.main()
