@@ -26,7 +26,7 @@ from machinery import ELF, PE, WASM, Tree, run, tar_gz  # noqa: E402
 
 TABLE = """\
 # A table as packaging/libraries writes one.
-libalpha-dev | alpha | under:src/ | dep5:MIT=MIT,BSD-2-clause=BSD-2-Clause | dep5 | MIT=project;BSD-2-Clause=dep5:BSD-2-clause
+libalpha-dev libalpha-dev-*-cross | alpha | under:src/ | dep5:MIT=MIT,BSD-2-clause=BSD-2-Clause | dep5 | MIT=project;BSD-2-Clause=dep5:BSD-2-clause
 libbeta-*-dev | beta | under:libbeta/ | free:*=GPL-3.0-or-later WITH GCC-exception-3.1 | lines:^Beta is Copyright:^$ | GPL-3.0-or-later=lines:^GPL TEXT$:^END OF GPL$;GCC-exception-3.1=lines:^RUNTIME EXCEPTION$:of Beta\\.$
 """
 
@@ -78,10 +78,19 @@ MAP_HEAD = "Linker script and memory map\n\n"
 
 
 def ar_archive(members):
-    """The bytes of an ar archive holding MEMBERS, {name: bytes}."""
+    """The bytes of an ar archive holding MEMBERS, {name: bytes} or [(name, bytes)], as GNU ar
+    writes one: a symbol table first, names too long for their header in a table of their own."""
+    pairs = list(members.items()) if isinstance(members, dict) else list(members)
+    names, headed = b"", []
+    for name, content in pairs:
+        if len(name) + 1 > 16:
+            headed.append((f"/{len(names)}", content))
+            names += name.encode() + b"/\n"
+        else:
+            headed.append((name + "/", content))
     out = b"!<arch>\n"
-    for name, content in members.items():
-        out += f"{name + '/':<16}{0:<12}{0:<6}{0:<6}{100644:<8}{len(content):<10}`\n".encode()
+    for name, content in [("/", b"\0\0\0\0")] + ([("//", names)] if names else []) + headed:
+        out += f"{name:<16}{0:<12}{0:<6}{0:<6}{100644:<8}{len(content):<10}`\n".encode()
         out += content + (b"\n" if len(content) % 2 else b"")
     return out
 
@@ -103,11 +112,11 @@ class Fixture(Tree):
         os.symlink(os.path.join(self.alpha, "usr", "lib"), os.path.join(self.tmp, "through-a-link"))
         self.env = dict(os.environ, SOURCE_DATE_EPOCH="1800000000")
 
-    def package(self, folder, name, version, source, copyright_text, release, more=""):
+    def package(self, folder, name, version, source, copyright_text, release, more="", architecture="amd64"):
         """A package unpacked into self.tmp/FOLDER/root, fetched with a Debian RELEASE's lists."""
         root = os.path.join(self.tmp, folder, "root")
         self.write(f"{folder}/root/DEBIAN/control",
-                   f"Package: {name}\nSource: {source}\nVersion: {version}\nArchitecture: amd64\n{more}")
+                   f"Package: {name}\nSource: {source}\nVersion: {version}\nArchitecture: {architecture}\n{more}")
         if copyright_text is not None:
             self.write(f"{folder}/root/usr/share/doc/{name}/copyright", copyright_text)
         self.write(f"{folder}/apt/lists/deb.debian.org_debian_dists_x_InRelease",
@@ -145,7 +154,7 @@ class Link(Fixture):
     def test_the_record_names_each_package_and_what_was_taken_as_the_map_writes_it(self):
         lib = f"{self.tmp}/through-a-link/libalpha.a"
         map_text = (member_lines(lib, ["fputs.lo", "b.lo"]) + f"LOAD {self.beta}/usr/lib/crt1.o\n"
-                    + "LOAD prog/prog.cpp.o\n"
+                    + "LOAD prog/prog.cpp.o\n" + f"LOAD {self.tmp}/src/build/own.o\n"
                     + f"   0 0 0   {self.beta}/usr/lib/crti.o:(.text)\n")
         status, err, record = self.link("prog", map_text)
         self.assertEqual((status, err), (0, ""))
@@ -159,17 +168,51 @@ class Link(Fixture):
 
     def test_a_shared_library_that_the_program_loads_is_named_as_loaded(self):
         map_text = ("As-needed library included to satisfy reference by file (symbol)\n\n"
-                    "libalpha.so.1                 prog/prog.cpp.o (f@@ALPHA_1)\n\n"
+                    "libalpha.so.1                 prog/prog.cpp.o (f@@ALPHA_1)\n"
+                    "libalpha-with-a-long-name.so.2\n"
+                    "                              prog/prog.cpp.o (g@@ALPHA_2)\n\n"
+                    f"LOAD {self.alpha}/usr/lib/libalpha-with-a-long-name.so.2\n"
                     f"LOAD {self.alpha}/usr/lib/libalpha.so.1\nLOAD {self.alpha}/usr/lib/libalpha.so\n")
         status, err, record = self.link("prog", map_text)
         self.assertEqual((status, err), (0, ""))
         self.assertEqual([(e["package"], e["loaded"], e["members"]) for e in record["libraries"]],
-                         [("libalpha-dev", True, ["libalpha.so.1"])])
+                         [("libalpha-dev", True, ["libalpha-with-a-long-name.so.2", "libalpha.so.1"])])
 
     def test_what_cannot_be_named_stops_the_link_with_one_line(self):
         unknown = self.package("gamma", "libgamma-dev", "3", "gamma", "Copyright: nobody\n", "12")
         uncopyrighted = self.package("delta", "libalpha-dev", "4", "alpha", None, "12")
+        unstanzaed = self.package("eps", "libalpha-dev", "5", "alpha", "Format: x\n\nFiles: lib/*\nCopyright: x\nLicense: MIT\n", "12")
+        self.write("eps/root/usr/lib/crt0.o", ELF, "wb")
+        misused = self.package("zeta", "libalpha-dev", "6", "alpha", ALPHA_COPYRIGHT, "12", "Built-Using: alpha 1.0\n")
+        uncontrolled = os.path.join(self.tmp, "eta", "root")
+        os.makedirs(uncontrolled)
+        unversioned = self.write("theta/root/DEBIAN/control", "Package: libalpha-dev\nArchitecture: amd64\n")
+        unversioned = os.path.dirname(os.path.dirname(unversioned))
+        unreleased = self.package("iota", "libalpha-dev", "7", "alpha", ALPHA_COPYRIGHT, "12")
+        self.write("iota/apt/lists/deb.debian.org_debian_dists_x_InRelease", "Origin: Debian\n")
+        cross = self.package("kappa", "libalpha-dev-arm64-cross", "8", "alpha", ALPHA_COPYRIGHT, "12")
+        as_needed = "As-needed library included to satisfy reference by file (symbol)\n\nlibalpha.so.1  a.o (f)\n\n"
         cases = [
+            ("a source that no stanza gives a licence", f"LOAD {unstanzaed}/usr/lib/crt0.o\n", (unstanzaed,),
+             f"{unstanzaed}/usr/share/doc/libalpha-dev/copyright gives src/ (crt0.o of libalpha-dev) no licence"),
+            ("a Built-Using field of no version", f"LOAD {misused}/usr/lib/crt0.o\n", (misused,),
+             "a Built-Using field names alpha 1.0, which is no SOURCE (= VERSION)"),
+            ("a package unpacked without its control files", f"LOAD {uncontrolled}/usr/lib/crt0.o\n", (uncontrolled,),
+             f"no {uncontrolled}/DEBIAN/control (No such file or directory): unpack the control files of the "
+             f"package into {uncontrolled}/DEBIAN"),
+            ("a control file without a version", f"LOAD {unversioned}/usr/lib/crt0.o\n", (unversioned,),
+             f"{unversioned}/DEBIAN/control lacks a Package, Version or Architecture field"),
+            ("a package fetched with lists of no release", f"LOAD {unreleased}/usr/lib/crt0.o\n", (unreleased,),
+             f"no Release file with a Version in {os.path.dirname(unreleased)}/apt/lists, so the Debian release of "
+             f"the package unpacked into {unreleased} is unknown"),
+            ("an object file the package does not hold", f"LOAD {self.alpha}/usr/lib/gone.o\n", (),
+             f"cannot read {self.alpha}/usr/lib/gone.o, which the map names (No such file or directory)"),
+            ("an object file of no package", "LOAD /nonexistent/lib/crt0.o\n", (),
+             "prog links /nonexistent/lib/crt0.o, which no Debian package holds: build it in the project, "
+             "or take it from a package named in "),
+            ("a cross package whose library is not installed for its architecture",
+             as_needed + f"LOAD {cross}/usr/lib/libalpha.so.1\n", (cross,),
+             "dpkg-query knows no installed libalpha-dev:arm64"),
             ("a package of no library of the table", f"LOAD {unknown}/usr/lib/crt0.o\n", (unknown,),
              "prog links crt0.o of libgamma-dev 3, which has no notice: add its library to "),
             ("a package without its copyright file", f"LOAD {uncopyrighted}/usr/lib/crt0.o\n", (uncopyrighted,),
@@ -180,6 +223,14 @@ class Link(Fixture):
             ("no map", "", (), "no linker map"),
             ("a file that is no linker map", None, (), "is no linker map of GNU ld or lld"),
         ]
+        # An object file that dpkg knows, of a package of no library of the table.
+        owner = run("dpkg-query", "-S", "/usr/lib/x86_64-linux-gnu/crt1.o")
+        if owner[0] == 0:
+            package = owner[1].split(":")[0]
+            version = run("dpkg-query", "-W", "-f=${Version}", package)[1]
+            cases.append(("an installed package of no library of the table",
+                          "LOAD /usr/lib/x86_64-linux-gnu/crt1.o\n", (),
+                          f"prog links crt1.o of {package} {version}, which has no notice: add its library to "))
         for case, map_text, roots, message in cases:
             with self.subTest(case):
                 if map_text is None:
@@ -210,10 +261,28 @@ class Link(Fixture):
             ("a row of five fields", TABLE.replace(" | under:libbeta/", ""), beta, "a row has 6 fields"),
             ("a rule of no kind", TABLE.replace("under:libbeta/", "guess"), beta, "no rule guess to find a source file"),
             ("a licence of no kind", TABLE.replace("free:*=", "spdx:*="), beta, "the licences are dep5:... or free:..."),
+            ("a library of two rows", TABLE + "libx | alpha | under:x/ | dep5:MIT=MIT | dep5 | MIT=project\n", beta,
+             "libraries:4: alpha has a row already"),
+            ("a Debian licence without its SPDX name", TABLE.replace("dep5:MIT=MIT,", "dep5:MIT,"), beta,
+             "libraries:2: dep5 licences are DEBIAN=SPDX,..., not MIT,BSD-2-clause=BSD-2-Clause"),
+            ("a licence of no file", TABLE.replace("free:*=", "free:="), beta,
+             "libraries:3: free licences are FILE...=EXPRESSION;..., not =GPL-3.0-or-later WITH GCC-exception-3.1"),
+            ("a text without its source", TABLE.replace("MIT=project;", "MIT;"), beta,
+             "libraries:2: a licence text is ID=SOURCE, not MIT"),
+            ("a free-form file's lines taken per stanza", TABLE.replace("lines:^Beta is Copyright:^$", "dep5"), beta,
+             "libraries:3: a machine-readable copyright file (dep5) gives its copyright lines per stanza"),
+            ("copyright lines that never begin", TABLE.replace("lines:^Beta is Copyright:^$", "lines:^Nowhere:^$"),
+             beta, "/usr/share/doc/libbeta-12-dev/copyright matches ^Nowhere"),
+            ("copyright lines from no known source", TABLE.replace("lines:^Beta is Copyright:^$", "guess:x"), beta,
+             "the table names an unknown source: guess:x"),
+            ("no table", None, beta, "no table of libraries "),
         ]
         for case, table, map_text, message in cases:
             with self.subTest(case):
-                self.write("src/packaging/libraries", table)
+                if table is None:
+                    os.remove(os.path.join(self.tmp, "src", "packaging", "libraries"))
+                else:
+                    self.write("src/packaging/libraries", table)
                 status, err, record = self.link("prog", map_text)
                 self.assertEqual(status, 1, err)
                 self.assertIn(message, err)
@@ -366,11 +435,34 @@ Copyright:
         records = self.two_programs()
         cases = [
             # A record left from before a row went: no other row's licence may stand in for it.
-            ("a library without a row", TABLE.replace("libalpha-dev | alpha |", "libalpha-dev | alpha2 |"),
+            ("a library without a row", TABLE.replace("-cross | alpha |", "-cross | alpha2 |"),
              "alpha has no row in "),
             ("a licence without its text", TABLE.replace("GPL-3.0-or-later=lines:^GPL TEXT$:^END OF GPL$", "GPL-3.0-or-later=dep5:GPL-3"),
              "no text for GPL-3.0-or-later of beta"),
+            ("a licence the table gives no text", TABLE.replace("MIT=project;", ""),
+             "libraries gives no text for MIT, which files of alpha are under"),
         ]
+        status, err, _ = self.link("loader", "As-needed library included to satisfy reference by file (symbol)\n\n"
+                                   f"libalpha.so.1  a.o (f)\n\nLOAD {self.alpha}/usr/lib/libalpha.so.1\n")
+        self.assertEqual((status, err), (0, ""))
+        with open(records[0], encoding="utf-8") as text:
+            fileless = json.load(text)
+        for entry in fileless["libraries"]:
+            entry["files"] = []
+        fileless = self.write("fileless.libraries", json.dumps(fileless))
+        record_cases = [
+            ("a program's record given twice", [records[0], records[1], records[0]],
+             f"the records {records[0]} {records[1]} {records[0]} name a program twice"),
+            ("programs that only load libraries", [os.path.join(self.tmp, "loader.libraries")],
+             f"the records {self.tmp}/loader.libraries name no library"),
+            ("a record of no file", [fileless], "the records name no file of alpha, nor its licence"),
+        ]
+        for case, given, message in record_cases:
+            with self.subTest(case):
+                status, err, folder = self.notice(*given)
+                self.assertEqual((status, err.count("\n")), (1, 1), err)
+                self.assertIn(message, err)
+                self.assertFalse(os.path.exists(os.path.join(folder, "THIRD-PARTY-NOTICES.txt")))
         for case, text in (("not JSON", "{"), ("a list", "[1]"), ("a library without its files",
                                                                    json.dumps({"program": "p", "libraries": [{"library": "alpha"}]}))):
             with self.subTest(case):
@@ -391,8 +483,9 @@ Copyright:
                 self.write("src/packaging/libraries", TABLE)
 
 
-def deb(path, files):
-    """A .deb at PATH whose data.tar.xz holds FILES, {name: bytes}."""
+def deb(path, files, depends=b"libalpha1 (>= 1.0), libc6 (>= 2.34)"):
+    """A .deb at PATH whose data.tar.xz holds FILES, {name: bytes}, and whose control file
+    names DEPENDS."""
     data = io.BytesIO()
     with tarfile.open(fileobj=data, mode="w:xz") as archive:
         for name, content in sorted(files.items()):
@@ -401,7 +494,7 @@ def deb(path, files):
             archive.addfile(info, io.BytesIO(content))
     control = io.BytesIO()
     with tarfile.open(fileobj=control, mode="w:xz") as archive:
-        text = b"Package: x\nDepends: libalpha1 (>= 1.0), libc6 (>= 2.34)\n"
+        text = b"Package: x\nDepends: " + depends + b"\nDescription: x\n"
         info = tarfile.TarInfo("./control")
         info.size = len(text)
         archive.addfile(info, io.BytesIO(text))
@@ -576,6 +669,64 @@ class Sbom(Fixture):
             status, _, err = self.sbom(artefact, *records)
             self.assertEqual(status, 1)
             self.assertIn("holds the programs first, its records first second", err)
+
+    def test_what_cannot_be_read_stops_the_bill_of_materials_with_one_line(self):
+        records = self.two_programs()
+        tar = os.path.join(self.tmp, "x-linux.tar.gz")
+        tar_gz(tar, {"x/bin/first": ELF + b"1", "x/bin/second": ELF + b"2"})
+        not_ar = self.write("not_amd64.deb", b"junk", "wb")
+        no_data = self.write("nodata_amd64.deb", ar_archive({"debian-binary": b"2.0\n"}), "wb")
+        twice = os.path.join(self.tmp, "twice-linux.tar.gz")
+        tar_gz(twice, {"x/bin/first": ELF + b"1", "x/lib/first.exe": PE, "x/bin/second": ELF + b"2"})
+        # ELF programs whose headers say their program headers lie past their end, near and far.
+        cut, far = os.path.join(self.tmp, "cut-linux.tar.gz"), os.path.join(self.tmp, "far-linux.tar.gz")
+        for path, offset in ((cut, b"\0\x10" + b"\0" * 6), (far, b"\xff" * 8)):
+            tar_gz(path, {"x/bin/first": ELF[:32] + offset + ELF[40:54] + b"\x38\x00\x05\x00" + ELF[58:],
+                          "x/bin/second": ELF + b"2"})
+        short = os.path.join(self.tmp, "short-web.html")
+        page(short, {"first.wasm": b"\0asm\x01\0\0\0\x01\x80\x80\x80\x80\x80\x80\x80", "second.wasm": WASM + b"2"})
+        no_path = dict(self.env, PATH="/nonexistent")
+        cases = [
+            ("a maintainer without an address", tar, "nobody", self.env, "the maintainer is NAME <ADDRESS>, not nobody"),
+            ("a .deb that is no ar archive", not_ar, self.MAINTAINER, self.env, "not an ar archive"),
+            ("a .deb without its data", no_data, self.MAINTAINER, self.env, f"{no_data} holds no data.tar"),
+            ("two programs of one name", twice, self.MAINTAINER, self.env, f"{twice} holds two programs named first"),
+            ("an ELF program cut short", cut, self.MAINTAINER, self.env, "a program whose ELF headers are cut short"),
+            ("an ELF program whose headers are said to be far past its end", far, self.MAINTAINER, self.env,
+             "a program whose ELF headers are cut short"),
+            ("a WebAssembly module cut short", short, self.MAINTAINER, self.env, "a WebAssembly module cut short"),
+            ("a release time that is no number", tar, self.MAINTAINER, dict(self.env, SOURCE_DATE_EPOCH="soon"),
+             "the release's time is soon, not a number of seconds"),
+            ("a missing tool", tar, self.MAINTAINER, no_path,
+             "install it (packaging/debian-packages names the package that brings it)"),
+        ]
+        for case, artefact, maintainer, env, message in cases:
+            with self.subTest(case):
+                status, out, err = run(sys.executable, self.notices, "sbom", artefact, maintainer, *records, env=env)
+                self.assertEqual((status, out, err.count("\n")), (1, "", 1), err)
+                self.assertIn(message, err)
+                self.assertFalse(os.path.exists(artefact + ".cdx.json"))
+        with self.subTest("no changelog to read the version from"):
+            os.remove(os.path.join(self.tmp, "src", "packaging", "deb", "changelog"))
+            status, _, err = self.sbom(tar, *records)
+            self.assertEqual((status, err.count("\n")), (1, 1), err)
+            self.assertIn("dpkg-parsechangelog read no version from ", err)
+        with self.subTest("a bill of materials that is no JSON"):
+            self.write("x-linux.tar.gz.cdx.json", "{")
+            status, _, err = self.check(tar)
+            self.assertEqual((status, err.count("\n")), (1, 1), err)
+            self.assertIn(f"{tar}.cdx.json is no bill of materials of {tar} (", err)
+
+
+class CommandLine(Fixture):
+    def test_a_command_line_of_no_command_is_refused_with_the_usage(self):
+        usage = ("usage: notices link PROGRAM MAP LIST [ROOT...] | archive FOLDER LIST... | "
+                 "sbom ARTEFACT MAINTAINER LIST... | check-sbom ARTEFACT SBOM\n")
+        for arguments in ([], ["frobnicate", "a", "b", "c"], ["link", "p", "m"], ["archive", "folder"],
+                          ["check-sbom", "a"], ["check-sbom", "a", "b", "c"]):
+            with self.subTest(" ".join(arguments)):
+                self.assertEqual(run(sys.executable, self.notices, *arguments, env=self.env),
+                                 (2, "", f"{self.notices}: {usage}"))
 
 
 if __name__ == "__main__":
