@@ -14,6 +14,8 @@ import shutil
 import io
 import json
 import os
+import struct
+import subprocess
 import sys
 import tarfile
 import unittest
@@ -27,7 +29,7 @@ from machinery import ELF, PE, WASM, Tree, run, tar_gz  # noqa: E402
 TABLE = """\
 # A table as packaging/libraries writes one.
 libalpha-dev libalpha-dev-*-cross | alpha | under:src/ | dep5:MIT=MIT,BSD-2-clause=BSD-2-Clause | dep5 | MIT=project;BSD-2-Clause=dep5:BSD-2-clause
-libbeta-*-dev | beta | under:libbeta/ | free:*=GPL-3.0-or-later WITH GCC-exception-3.1 | lines:^Beta is Copyright:^$ | GPL-3.0-or-later=lines:^GPL TEXT$:^END OF GPL$;GCC-exception-3.1=lines:^RUNTIME EXCEPTION$:of Beta\\.$
+libbeta-*-dev | beta | under:libbeta/ | free:*=GPL-3.0-or-later WITH GCC-exception-3.1 | lines:^Beta is Copyright:^$ | GPL-3.0-or-later=lines:^GPL TEXT$:^END OF GPL( =+)?$;GCC-exception-3.1=lines:^RUNTIME EXCEPTION$:of Beta\\.$
 """
 
 # Debian's packaging under the same licence, a stanza under another, and the stand-alone text.
@@ -305,6 +307,7 @@ License: public-domain
 Files: src/string/x86_64/*
 Copyright: 2011 Someone Else
 License: BSD-2-clause
+ The words of a stanza, which the stand-alone paragraph's text stands before.
 
 Files: src/string/x86_64/memcpy.s
 Copyright: 2012 The Last Match
@@ -314,8 +317,8 @@ License: BSD-2-clause
  The BSD words.
 
 License: ISC
- The ISC words.
-"""
+ The ISC words."""
+# The file ends without an empty line, or a line's end.
 
 MUSL_ROW = ("musl-dev | musl | musl:musl | dep5:MIT=MIT,public-domain=LicenseRef-musl-public-domain,"
             "BSD-2-clause=BSD-2-Clause,ISC=ISC | dep5 | MIT=project;LicenseRef-musl-public-domain=dep5:public-domain;"
@@ -354,6 +357,8 @@ class PerFile(Fixture):
         self.assertIn("Under ISC, the code built from:\n  src/string/x86_64/memcpy.s\nCopyright:\n  2012 The Last Match\n",
                       self.read("archive/THIRD-PARTY-NOTICES.txt"))
         self.assertEqual(self.read("archive/LICENSES/LicenseRef-musl-public-domain.txt"), "The start files' own words.\n")
+        self.assertEqual(self.read("archive/LICENSES/BSD-2-Clause.txt"), "The BSD words.\n")
+        self.assertEqual(self.read("archive/LICENSES/ISC.txt"), "The ISC words.\n")
         self.assertEqual(sorted(os.listdir(os.path.join(folder, "LICENSES"))),
                          ["BSD-2-Clause.txt", "ISC.txt", "LicenseRef-musl-public-domain.txt", "MIT.txt"])
 
@@ -372,6 +377,49 @@ class PerFile(Fixture):
                 self.assertEqual(status, 1, err)
                 self.assertIn(message, err)
                 self.assertEqual(len(err.strip().split("\n")), 1, err)
+
+
+DELTA_COPYRIGHT = """\
+Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+
+Files: *
+Copyright: 2020 Delta Author
+           public-domain
+License: MIT
+
+Files: lib/x.c
+ lib/y.c
+Copyright:
+ 2020 Delta Author
+ 2019 Someone Else
+License: BSD-2-clause
+
+Files: lib/gpl.c
+Copyright: 2018 Not Taken
+License: GPL-2
+
+Files: lib/bare.c
+License: MIT
+
+Files: debian/*
+Copyright: 2022 A Debian Packager
+License: MIT
+
+License: MIT
+ Delta's words.
+"""
+
+
+class Holders(Fixture):
+    def test_a_free_form_row_may_take_its_holders_from_the_stanzas_of_the_licences_it_names(self):
+        self.write("src/packaging/libraries", TABLE + "libdelta-dev | delta | under:lib/ | free:*=MIT | dep5:MIT,BSD-2-clause | MIT=project\n")
+        delta = self.package("delta", "libdelta-dev", "2", "delta", DELTA_COPYRIGHT, "12")
+        self.write("delta/root/usr/lib/crt0.o", ELF, "wb")
+        status, err, record = self.link("prog", f"LOAD {delta}/usr/lib/crt0.o\n", delta)
+        self.assertEqual((status, err), (0, ""))
+        # Each holder once, in the file's order, neither Debian's packager nor the public domain.
+        self.assertEqual([f["copyright"] for e in record["libraries"] for f in e["files"]],
+                         [["2020 Delta Author", "2019 Someone Else"]])
 
 
 class Archive(Fixture):
@@ -437,7 +485,7 @@ Copyright:
             # A record left from before a row went: no other row's licence may stand in for it.
             ("a library without a row", TABLE.replace("-cross | alpha |", "-cross | alpha2 |"),
              "alpha has no row in "),
-            ("a licence without its text", TABLE.replace("GPL-3.0-or-later=lines:^GPL TEXT$:^END OF GPL$", "GPL-3.0-or-later=dep5:GPL-3"),
+            ("a licence without its text", TABLE.replace("GPL-3.0-or-later=lines:^GPL TEXT$:^END OF GPL( =+)?$", "GPL-3.0-or-later=dep5:GPL-3"),
              "no text for GPL-3.0-or-later of beta"),
             ("a licence the table gives no text", TABLE.replace("MIT=project;", ""),
              "libraries gives no text for MIT, which files of alpha are under"),
@@ -517,6 +565,45 @@ def page(path, files):
                          for name, content in sorted(files.items()))
     with open(path, "w", encoding="utf-8") as out:
         out.write(f"<html><script>const embedded = {{ {embedded} }};</script></html>\n")
+
+
+def elf_program(wide, interpreter):
+    """An ELF program (64-bit little-endian, or 32-bit big-endian) whose second program header
+    names INTERPRETER, after a PT_LOAD."""
+    named = interpreter.encode() + b"\0"
+    if wide:
+        header = b"\x7fELF\x02\x01\x01" + b"\0" * 25 + struct.pack("<Q", 64) + b"\0" * 14 + struct.pack("<HH", 56, 2)
+        header += b"\0" * (64 - len(header))
+        load = struct.pack("<I", 1) + b"\0" * 52
+        interp = struct.pack("<IIQQQQQQ", 3, 4, 176, 0, 0, len(named), len(named), 1)
+    else:
+        header = b"\x7fELF\x01\x02\x01" + b"\0" * 21 + struct.pack(">I", 52) + b"\0" * 10 + struct.pack(">HH", 32, 2)
+        header += b"\0" * (52 - len(header))
+        load = struct.pack(">I", 1) + b"\0" * 28
+        interp = struct.pack(">IIIIIIII", 3, 116, 0, 0, len(named), len(named), 4, 1)
+    return header + load + interp + named + b"the program"
+
+
+def leb(value):
+    out = b""
+    while True:
+        byte, value = value & 0x7F, value >> 7
+        out += bytes([byte | (0x80 if value else 0)])
+        if not value:
+            return out
+
+
+def wasm_module(imports):
+    """A WebAssembly module of a type, the IMPORTS [(module, name, kind, description)] and a
+    custom section long enough that its size takes two bytes."""
+    def section(number, content):
+        return bytes([number]) + leb(len(content)) + content
+
+    def name(text):
+        return leb(len(text)) + text.encode()
+    entries = leb(len(imports)) + b"".join(name(m) + name(n) + bytes([k]) + d for m, n, k, d in imports)
+    return (b"\0asm\x01\0\0\0" + section(1, b"\x01\x60\x00\x00") + section(2, entries)
+            + section(0, name("notes") + b"x" * 200))
 
 
 class Sbom(Fixture):
@@ -610,6 +697,97 @@ class Sbom(Fixture):
                     other = json.load(text)
                 self.assertNotEqual(other["serialNumber"], bom["serialNumber"])
                 self.assertEqual(other["metadata"]["component"]["hashes"], bom["metadata"]["component"]["hashes"])
+
+    def test_what_the_programs_need_of_the_machine_is_named_outside_the_delivery(self):
+        needed = ("As-needed library included to satisfy reference by file (symbol)\n\n"
+                  f"libalpha.so.1  a.o (f)\n\nLOAD {self.alpha}/usr/lib/libalpha.so.1\n")
+        lib = f"{self.alpha}/usr/lib/libalpha.a"
+        for program in ("first", "second"):
+            status, err, _ = self.link(program, needed + member_lines(lib, ["one.o"]))
+            self.assertEqual((status, err), (0, ""))
+        records = [os.path.join(self.tmp, f"{p}.libraries") for p in ("first", "second")]
+        elves = {"usr/bin/first": elf_program(True, "/lib64/ld-linux-x86-64.so.2"),
+                 "usr/bin/second": elf_program(False, "/lib/ld.so.1")}
+        loaded = {"type": "library", "supplier": {"name": "Debian", "url": ["https://www.debian.org/"]},
+                  "name": "libalpha-dev", "description": "alpha, which the program loads: libalpha.so.1",
+                  "licenses": [{"expression": "MIT", "acknowledgement": "declared"}],
+                  "purl": "pkg:deb/debian/libalpha-dev?arch=amd64&distro=debian-12&upstream=alpha",
+                  "bom-ref": "libalpha-dev:amd64", "scope": "required"}
+        interpreters = [
+            {"type": "file", "name": "/lib/ld.so.1", "bom-ref": "interpreter:/lib/ld.so.1", "scope": "required",
+             "description": "the program interpreter (PT_INTERP) that loads the program, from libalpha-dev"},
+            {"type": "file", "name": "/lib64/ld-linux-x86-64.so.2", "bom-ref": "interpreter:/lib64/ld-linux-x86-64.so.2",
+             "scope": "required",
+             "description": "the program interpreter (PT_INTERP) that loads the program, from libalpha-dev"},
+        ]
+        ranged = dict(loaded, description=loaded["description"] + "; the package's Depends accepts vers:deb/<2.0",
+                      properties=[{"name": "version range", "value": "vers:deb/<2.0"}])
+        cases = [
+            # The .deb's Depends bounds the version that the user's machine loads.
+            ("x_amd64.deb", lambda path: deb(path, elves, b"libc6 (>= 2.34), libalpha-dev (<< 2.0), libbeta"), ranged),
+            ("x-linux.tar.gz", lambda path: tar_gz(path, {"x/" + name: data for name, data in elves.items()}),
+             dict(loaded, version="1.0-1")),
+        ]
+        for name, make, library in cases:
+            with self.subTest(name):
+                artefact = os.path.join(self.tmp, name)
+                make(artefact)
+                self.assertEqual(self.sbom(artefact, *records), (0, "", ""))
+                with open(artefact + ".cdx.json", encoding="utf-8") as text:
+                    bom = json.load(text)
+                outside = [c for c in bom["components"] if "scope" in c]
+                self.assertEqual(outside, interpreters + [library])
+                dependencies = {d["ref"]: d["dependsOn"] for d in bom["dependencies"]}
+                self.assertEqual(dependencies["first"], ["libalpha-dev:amd64@first", "libalpha-dev:amd64",
+                                                         "interpreter:/lib64/ld-linux-x86-64.so.2"])
+                self.assertEqual(dependencies["second"], ["libalpha-dev:amd64@second", "libalpha-dev:amd64",
+                                                          "interpreter:/lib/ld.so.1"])
+                self.assertEqual(bom["compositions"][1:], [{"aggregate": "unknown", "assemblies": sorted(
+                    ["libalpha-dev:amd64", "interpreter:/lib/ld.so.1", "interpreter:/lib64/ld-linux-x86-64.so.2"])}])
+                self.assertNotIn("libalpha-dev:amd64", bom["compositions"][0]["dependencies"])
+
+    def test_the_interfaces_a_module_imports_and_the_dlls_a_windows_program_imports_are_named(self):
+        records = self.two_programs()
+        function, table, memory, global_ = leb(0), b"\x70\x01" + leb(1) + leb(300), b"\x01" + leb(1) + leb(2), b"\x7f\x00"
+        modules = {"first.wasm": wasm_module([("wasi_snapshot_preview1", "fd_write", 0, function),
+                                              ("env", "__indirect_function_table", 1, table),
+                                              ("memory_module", "memory", 2, memory),
+                                              ("globals", "g", 3, global_),
+                                              ("last", "f", 0, function)]),
+                   "second.wasm": wasm_module([("env", "m", 2, b"\x00" + leb(1)),
+                                               ("tables", "t", 1, b"\x70\x00" + leb(1)),
+                                               ("wasi_snapshot_preview1", "args_get", 0, function)])}
+        artefact = os.path.join(self.tmp, "x-web.html")
+        page(artefact, modules)
+        self.assertEqual(self.sbom(artefact, *records), (0, "", ""))
+        with open(artefact + ".cdx.json", encoding="utf-8") as text:
+            bom = json.load(text)
+        dependencies = {d["ref"]: d["dependsOn"] for d in bom["dependencies"]}
+        self.assertEqual([d for d in dependencies["first"] if d.startswith("wasm-import:")],
+                         [f"wasm-import:{m}" for m in ("env", "globals", "last", "memory_module", "wasi_snapshot_preview1")])
+        self.assertEqual([d for d in dependencies["second"] if d.startswith("wasm-import:")],
+                         [f"wasm-import:{m}" for m in ("env", "tables", "wasi_snapshot_preview1")])
+        [platform] = [c for c in bom["components"] if c["bom-ref"] == "wasm-import:globals"]
+        self.assertEqual((platform["type"], platform["name"], platform["scope"]), ("platform", "globals", "required"))
+        compiler = "x86_64-w64-mingw32-gcc"
+        if not shutil.which(compiler):
+            self.skipTest(f"no {compiler} to build a Windows program with")
+        programs = {}
+        for program in ("first", "second"):
+            source = self.write(f"{program}.c", "int main(void) { return 0; }\n")
+            subprocess.run([compiler, "-o", source[:-2] + ".exe", source], check=True)
+            with open(source[:-2] + ".exe", "rb") as exe:
+                programs[f"x/{program}.exe"] = exe.read()
+        windows = os.path.join(self.tmp, "x-windows.zip")
+        zip_file(windows, programs)
+        self.assertEqual(self.sbom(windows, *records), (0, "", ""))
+        with open(windows + ".cdx.json", encoding="utf-8") as text:
+            bom = json.load(text)
+        dlls = [c for c in bom["components"] if c["bom-ref"].startswith("dll:")]
+        self.assertEqual([(c["bom-ref"], c["name"], c["type"]) for c in dlls],
+                         [("dll:kernel32.dll", "KERNEL32.dll", "library"), ("dll:msvcrt.dll", "msvcrt.dll", "library")])
+        self.assertEqual({d["ref"]: d["dependsOn"] for d in bom["dependencies"]}["first"],
+                         ["libalpha-dev:amd64@first", "libbeta-12-dev:amd64@first", "dll:kernel32.dll", "dll:msvcrt.dll"])
 
     def test_a_cross_package_is_named_canonically_with_its_sources_versions_and_ancestors(self):
         cross = self.package("cross", "libalpha-dev", "1.0+deb1-2cross1", "alpha-cross (5)", ALPHA_COPYRIGHT, "12",
