@@ -422,6 +422,108 @@ class Holders(Fixture):
                          [["2020 Delta Author", "2019 Someone Else"]])
 
 
+GAMMA_ROW = ("libgamma-dev | gamma | debug-info import-stub:mingw-w64 | dep5:MIT=MIT,BSD-2-clause=BSD-2-Clause | dep5 "
+             "| MIT=project;BSD-2-Clause=dep5:BSD-2-clause\n")
+
+# An lld map's head: its columns.
+LLD_HEAD = "             VMA              LMA     Size Align Out     In      Symbol\n"
+
+
+class Objects(Fixture):
+    """The source of each object as the toolchain's own tools read it from the object: the compile
+    unit its debugging information names, or the module definitions an import stub was made from.
+    The objects are built here, by the tools a build of the project has."""
+
+    def setUp(self):
+        super().setUp()
+        for tool in ("gcc", "objdump", "nm"):
+            if not shutil.which(tool):
+                self.skipTest(f"no {tool} to build and read the objects with")
+        self.write("src/packaging/libraries", TABLE + GAMMA_ROW)
+        self.gamma = self.package("gamma", "libgamma-dev", "10.0.0-3", "gamma", ALPHA_COPYRIGHT, "12")
+
+    def compiled(self, source, text, *command):
+        """The bytes of SOURCE, of TEXT, compiled with debugging information (by COMMAND)."""
+        self.write(os.path.join("build", source), text)
+        out = os.path.join(self.tmp, "build", "out.o")
+        compiler, *flags = command or ["gcc"]
+        subprocess.run([compiler, "-g", *flags, "-c", "-ffunction-sections", "-fdata-sections", "-o", out, source],
+                       cwd=os.path.join(self.tmp, "build"), check=True)
+        with open(out, "rb") as data:
+            return data.read()
+
+    def files(self, record):
+        return [(f["member"], f["sources"], f["how"], f["licence"]) for e in record["libraries"] for f in e["files"]]
+
+    def test_each_member_is_from_the_compile_unit_that_its_debugging_information_names(self):
+        members = [("one.o", self.compiled("src/one.c", "int one(void) { return 1; }\n")),
+                   # Two members of one name: the map's sections tell which of them the link took.
+                   ("dup.o", self.compiled("src/dup.c", "int dup_one;\n")),
+                   ("dup.o", self.compiled("./src/other.c", "int dup_two;\n")),
+                   ("a-member-of-a-long-name.o", self.compiled("src/long.c", "int f(void) { return 2; }\n"))]
+        if shutil.which("clang") and shutil.which("llvm-dwarfdump"):
+            members.insert(1, ("w.o", self.compiled("src/w.c", "int w(void) { return 3; }\n", "clang", "--target=wasm32")))
+        lib = f"{self.gamma}/usr/lib/libgamma.a"
+        self.write("gamma/root/usr/lib/libgamma.a", ar_archive(members), "wb")
+        map_text = LLD_HEAD + "".join(f"       0        0        4     4         {lib}({member}):(.{section})\n"
+                                      for member, section in (("dup.o", "bss.dup_two"), ("one.o", "text.one"),
+                                                              ("a-member-of-a-long-name.o", "text.f"), ("w.o", "text.w")))
+        map_path = self.write("prog.map", map_text)
+        record_path = os.path.join(self.tmp, "prog.libraries")
+        status, _, err = run(sys.executable, self.notices, "link", "prog", map_path, record_path, self.gamma, env=self.env)
+        self.assertEqual((status, err), (0, ""))
+        with open(record_path, encoding="utf-8") as text:
+            record = json.load(text)
+        how = "the compile unit that its debugging information names"
+        self.assertEqual(self.files(record), [
+            ("libgamma.a(a-member-of-a-long-name.o)", ["src/long.c"], how, "MIT"),
+            ("libgamma.a(dup.o)", ["src/other.c"], how, "BSD-2-Clause"),
+            ("libgamma.a(one.o)", ["src/one.c"], how, "MIT"),
+        ] + ([("libgamma.a(w.o)", ["src/w.c"], how, "MIT")] if members[1][0] == "w.o" else []))
+        # A GNU ld map does not say which of the two was taken: both sources, of two licences.
+        status, err, record = self.link("prog", member_lines(lib, ["dup.o"]), self.gamma)
+        self.assertEqual((status, err.count("\n"), record), (1, 1, None), err)
+        self.assertIn("libgamma.a(dup.o) of libgamma-dev may be from any of src/dup.c, src/other.c, which are under "
+                      "different licences or holders: which one cannot be told", err)
+
+    def test_an_import_stub_is_from_the_module_definitions_of_its_library(self):
+        for tool in ("x86_64-w64-mingw32-dlltool", "x86_64-w64-mingw32-gcc"):
+            if not shutil.which(tool):
+                self.skipTest(f"no {tool} to build the objects with")
+        older = self.package("older", "libgamma-dev", "9.0.0-1", "gamma", ALPHA_COPYRIGHT, "12")
+        for root in (self.gamma, older):
+            os.makedirs(os.path.join(root, "usr", "lib"))
+        for library in ("kernel32", "nosuch"):
+            definitions = self.write(f"{library}.def", f"LIBRARY {library.upper()}.dll\nEXPORTS\nExitProcess\n")
+            subprocess.run(["x86_64-w64-mingw32-dlltool", "-d", definitions, "-l", f"lib{library}.a"],
+                           cwd=f"{self.gamma}/usr/lib", check=True)
+        plain = self.write("gamma/root/usr/lib/plain.a", ar_archive({"plain.o": self.compiled(
+            "plain.c", "int plain(void) { return 0; }\n", "x86_64-w64-mingw32-gcc", "-g0")}), "wb")
+        subprocess.run(["x86_64-w64-mingw32-dlltool", "-d", os.path.join(self.tmp, "kernel32.def"), "-l",
+                        "libkernel32.a"], cwd=f"{older}/usr/lib", check=True)
+        status, err, record = self.link("prog", member_lines(f"{self.gamma}/usr/lib/libkernel32.a",
+                                                             ["libkernel32_a_s00000.o", "libkernel32_a_h.o"]), self.gamma)
+        self.assertEqual((status, err), (0, ""))
+        how = ("an import stub of libkernel32.a, made from the definitions of that name in "
+               "packaging/layouts/mingw-w64-10.0.0")
+        self.assertEqual(self.files(record), [
+            (f"libkernel32.a({member})", ["mingw-w64-crt/lib-common/kernel32.def.in"], how, "MIT")
+            for member in ("libkernel32_a_h.o", "libkernel32_a_s00000.o")])
+        no_debugging = "it has no debugging information"
+        cases = [
+            ("a library of no definitions", f"{self.gamma}/usr/lib/libnosuch.a", "libnosuch_a_s00000.o", self.gamma,
+             f"{no_debugging}; packaging/layouts/mingw-w64-10.0.0 has no definitions for libnosuch.a"),
+            ("an object that is no stub", plain, "plain.o", self.gamma, f"{no_debugging}; it is no import stub"),
+            ("a version of no layout", f"{older}/usr/lib/libkernel32.a", "libkernel32_a_s00000.o", older,
+             f"{no_debugging}; there is no {self.tmp}/src/packaging/layouts/mingw-w64-9.0.0"),
+        ]
+        for case, archive, member, root, message in cases:
+            with self.subTest(case):
+                status, err, record = self.link("prog", member_lines(archive, [member]), root)
+                self.assertEqual((status, err.count("\n"), record), (1, 1, None), err)
+                self.assertIn(f"whose source file cannot be told ({message}), so neither can its licence", err)
+
+
 class Archive(Fixture):
     def notice(self, *records):
         folder = os.path.join(self.tmp, "archive")
