@@ -368,7 +368,8 @@ class PerFile(Fixture):
             ("a licence the row names by no SPDX identifier", MUSL_ROW.replace(",ISC=ISC", ""),
              member_lines(lib, ["memcpy.lo"]), "is from src/string/x86_64/memcpy.s, under ISC in "),
             ("a member of no source", MUSL_ROW, member_lines(lib, ["nosuch.lo"]),
-             "prog links libc.a(nosuch.lo) of musl-dev 1.2.3-1, whose source file cannot be told"),
+             "prog links libc.a(nosuch.lo) of musl-dev 1.2.3-1, whose source file cannot be told (musl's build "
+             "rules find no source of it in packaging/layouts/musl-1.2.3), so neither can its licence"),
         ]
         for case, row, map_text, message in cases:
             with self.subTest(case):
@@ -377,6 +378,43 @@ class PerFile(Fixture):
                 self.assertEqual(status, 1, err)
                 self.assertIn(message, err)
                 self.assertEqual(len(err.strip().split("\n")), 1, err)
+
+    def test_musls_build_rules_follow_the_architecture_and_the_layout_of_the_upstream_version(self):
+        # The upstream part of an epoch's version may hold colons and hyphens.
+        self.write("src/packaging/layouts/musl-9.9:x-rc", "# musl's files\n\ncrt/crt1.c\ncrt/i386/crti.s\ncrt/x86_64/crti.s\n"
+                   "src/time/clock_gettime.c\ncompat/time32/clock_gettime32.c\nsrc/malloc/mallocng/malloc.c\n"
+                   "src/malloc/lite_malloc.c\n")
+        members = {m: ELF + m.encode() for m in ("clock_gettime.lo", "clock_gettime32.lo", "malloc.lo")}
+        cases = [("i386", ["crt/i386/crti.s", "crt/crt1.c", "compat/time32/clock_gettime32.c", "src/malloc/mallocng/malloc.c"]),
+                 # No 32-bit time on a 64-bit architecture.
+                 ("amd64", ["crt/x86_64/crti.s", "crt/crt1.c", None, "src/malloc/mallocng/malloc.c"]),
+                 # One that musl has no name for.
+                 ("s390x", [None])]
+        for architecture, sources in cases:
+            with self.subTest(architecture):
+                root = self.package(architecture, "musl-dev", "1:9.9:x-rc-3", "musl", MUSL_COPYRIGHT, "12",
+                                    architecture=architecture)
+                self.write(f"{architecture}/root/usr/lib/libc.a", ar_archive(members), "wb")
+                for name in ("crti.o", "crt1.o"):
+                    self.write(f"{architecture}/root/usr/lib/{name}", ELF, "wb")
+                taken = [f"LOAD {root}/usr/lib/crti.o\n", f"LOAD {root}/usr/lib/crt1.o\n",
+                         member_lines(f"{root}/usr/lib/libc.a", ["clock_gettime32.lo"]),
+                         member_lines(f"{root}/usr/lib/libc.a", ["malloc.lo"])]
+                for map_text, source in zip(taken, sources):
+                    status, err, record = self.link("prog", map_text, root)
+                    if source is None:
+                        self.assertEqual(status, 1, err)
+                        self.assertIn("whose source file cannot be told (musl's build rules find no source of it in "
+                                      "packaging/layouts/musl-9.9:x-rc)", err)
+                    else:
+                        self.assertEqual((status, err), (0, ""))
+                        self.assertEqual([f["sources"] for e in record["libraries"] for f in e["files"]], [[source]])
+        with self.subTest("a version of no layout"):
+            root = self.package("old", "musl-dev", "1.0-1", "musl", MUSL_COPYRIGHT, "12")
+            self.write("old/root/usr/lib/crt1.o", ELF, "wb")
+            status, err, record = self.link("prog", f"LOAD {root}/usr/lib/crt1.o\n", root)
+            self.assertEqual((status, err.count("\n"), record), (1, 1, None), err)
+            self.assertIn(f"whose source file cannot be told (there is no {self.tmp}/src/packaging/layouts/musl-1.0)", err)
 
 
 DELTA_COPYRIGHT = """\
@@ -890,6 +928,61 @@ class Sbom(Fixture):
                          [("dll:kernel32.dll", "KERNEL32.dll", "library"), ("dll:msvcrt.dll", "msvcrt.dll", "library")])
         self.assertEqual({d["ref"]: d["dependsOn"] for d in bom["dependencies"]}["first"],
                          ["libalpha-dev:amd64@first", "libbeta-12-dev:amd64@first", "dll:kernel32.dll", "dll:msvcrt.dll"])
+
+    def test_the_tools_that_linked_the_programs_are_named_once_each(self):
+        # A compiler and linkers of no package, which say who they are on stdout or on stderr, and
+        # CMake's part played by a program of a package (the Python that runs these tests' tools).
+        bin_ = os.path.join(self.tmp, "bin")
+        self.write("bin/fake-c++", '#!/bin/sh\ncase "$*" in\n  --version) echo "fake c++ 1.2"; echo more ;;\n'
+                   '  "--target=wasm32-wasi -print-prog-name=wasm-ld") echo "$(dirname "$0")/fake-wasm-ld" ;;\n'
+                   '  -print-prog-name=ld) echo fake-ld ;;\nesac\n')
+        self.write("bin/fake-ld", '#!/bin/sh\necho "fake ld 2.40" >&2\n')
+        self.write("bin/fake-wasm-ld", '#!/bin/sh\necho "fake wasm-ld 15"\n')
+        for name in os.listdir(bin_):
+            os.chmod(os.path.join(bin_, name), 0o755)
+        cmake = os.path.realpath("/usr/bin/python3")
+        owner = run("dpkg-query", "-S", cmake)
+        if owner[0] != 0:
+            self.skipTest(f"dpkg knows no package of {cmake}")
+        package = owner[1].split(":")[0]
+        version = run("dpkg-query", "-W", "-f=${Version}", package)[1]
+        says = run(cmake, "--version")[1].strip()
+        env = dict(self.env, PATH=bin_ + os.pathsep + os.environ["PATH"])
+        records = []
+        for program, processor in (("first", "x86_64"), ("second", "wasm32"), ("third", "x86_64")):
+            build = "build" if program != "second" else "wasm-build"
+            # CMake's own files name the tools before its cache does.
+            self.write(f"{build}/CMakeFiles/3.25.1/CMakeCXXCompiler.cmake",
+                       f'set(CMAKE_CXX_COMPILER "{bin_}/fake-c++")\nset(CMAKE_CXX_COMPILER_VERSION "1.2")\n')
+            self.write(f"{build}/CMakeFiles/3.25.1/CMakeSystem.cmake", f'set(CMAKE_SYSTEM_PROCESSOR "{processor}")\n')
+            self.write(f"{build}/CMakeCache.txt", f"# a comment\nCMAKE_CXX_COMPILER:FILEPATH=/usr/bin/false\n"
+                                                   f"CMAKE_COMMAND:INTERNAL={cmake}\n")
+            map_path = self.write(f"{build}/{program}/{program}.map",
+                                  MAP_HEAD + member_lines(f"{self.alpha}/usr/lib/libalpha.a", ["one.o"]))
+            records.append(os.path.join(self.tmp, f"{program}.libraries"))
+            status, _, err = run(sys.executable, self.notices, "link", program, map_path, records[-1], self.alpha, env=env)
+            self.assertEqual((status, err), (0, ""))
+        with open(records[0], encoding="utf-8") as text:
+            self.assertEqual(json.load(text)["tools"], [
+                {"role": "compiler", "name": "fake-c++", "version": "fake c++ 1.2", "package": None, "says": "fake c++ 1.2"},
+                {"role": "linker", "name": "fake-ld", "version": "fake ld 2.40", "package": None, "says": "fake ld 2.40"},
+                {"role": "build system", "name": os.path.basename(cmake), "version": version, "package": package,
+                 "says": says},
+            ])
+        artefact = os.path.join(self.tmp, "x-linux.tar.gz")
+        tar_gz(artefact, {"x/bin/first": ELF + b"1", "x/bin/second": ELF + b"2", "x/bin/third": ELF + b"3"})
+        self.assertEqual(self.sbom(artefact, *records), (0, "", ""))
+        with open(artefact + ".cdx.json", encoding="utf-8") as text:
+            tools = json.load(text)["metadata"]["tools"]["components"]
+        self.assertEqual(tools[:-1], [
+            {"type": "application", "name": "fake-c++", "version": "fake c++ 1.2", "description": "the compiler: fake c++ 1.2"},
+            {"type": "application", "name": "fake-ld", "version": "fake ld 2.40", "description": "the linker: fake ld 2.40"},
+            {"type": "application", "name": os.path.basename(cmake), "version": version,
+             "description": f"the build system: {says}", "supplier": {"name": "Debian", "url": ["https://www.debian.org/"]}},
+            {"type": "application", "name": "fake-wasm-ld", "version": "fake wasm-ld 15",
+             "description": "the linker: fake wasm-ld 15"},
+        ])
+        self.assertEqual(tools[-1]["name"], "packaging/notices")
 
     def test_a_cross_package_is_named_canonically_with_its_sources_versions_and_ancestors(self):
         cross = self.package("cross", "libalpha-dev", "1.0+deb1-2cross1", "alpha-cross (5)", ALPHA_COPYRIGHT, "12",
