@@ -118,7 +118,8 @@ class Fixture(Tree):
         """A package unpacked into self.tmp/FOLDER/root, fetched with a Debian RELEASE's lists."""
         root = os.path.join(self.tmp, folder, "root")
         self.write(f"{folder}/root/DEBIAN/control",
-                   f"Package: {name}\nSource: {source}\nVersion: {version}\nArchitecture: {architecture}\n{more}")
+                   f"Package: {name}\nSource: {source}\nVersion: {version}\nArchitecture: {architecture}\n"
+                   f"Description: {name}: a package of the tests\n{more}")
         if copyright_text is not None:
             self.write(f"{folder}/root/usr/share/doc/{name}/copyright", copyright_text)
         self.write(f"{folder}/apt/lists/deb.debian.org_debian_dists_x_InRelease",
@@ -158,7 +159,9 @@ class Link(Fixture):
         map_text = (member_lines(lib, ["fputs.lo", "b.lo"]) + f"LOAD {self.beta}/usr/lib/crt1.o\n"
                     + "LOAD prog/prog.cpp.o\n" + f"LOAD {self.tmp}/src/build/own.o\n"
                     + f"   0 0 0   {self.beta}/usr/lib/crti.o:(.text)\n")
-        status, err, record = self.link("prog", map_text)
+        # The folders a package was unpacked into, as given, by a symbolic link.
+        os.symlink(self.alpha, os.path.join(self.tmp, "alpha-root"))
+        status, err, record = self.link("prog", map_text, os.path.join(self.tmp, "alpha-root"), self.beta)
         self.assertEqual((status, err), (0, ""))
         got = [(e["library"], e["package"], e["version"], e["architecture"], e["source"], e["distro"],
                 e["loaded"], e["members"]) for e in record["libraries"]]
@@ -173,6 +176,7 @@ class Link(Fixture):
                     "libalpha.so.1                 prog/prog.cpp.o (f@@ALPHA_1)\n"
                     "libalpha-with-a-long-name.so.2\n"
                     "                              prog/prog.cpp.o (g@@ALPHA_2)\n\n"
+                    f"LOAD {self.beta}/usr/lib/libbeta.so.1\n"
                     f"LOAD {self.alpha}/usr/lib/libalpha-with-a-long-name.so.2\n"
                     f"LOAD {self.alpha}/usr/lib/libalpha.so.1\nLOAD {self.alpha}/usr/lib/libalpha.so\n")
         status, err, record = self.link("prog", map_text)
