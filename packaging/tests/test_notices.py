@@ -75,6 +75,10 @@ Words after the exception.
 """
 
 
+# The script runs itself by the system's Python, which the tests start it with, sparing each run the
+# start of another Python first; one test starts it as its first line has it.
+PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+
 # What begins a GNU ld map's memory map; the fixtures' lines follow it.
 MAP_HEAD = "Linker script and memory map\n\n"
 
@@ -132,7 +136,7 @@ class Fixture(Tree):
         record = os.path.join(self.tmp, f"{program}.libraries")
         if os.path.exists(record):
             os.remove(record)
-        status, _, err = run(sys.executable, self.notices, "link", program, map_path, record,
+        status, _, err = run(PYTHON, self.notices, "link", program, map_path, record,
                              *(roots or (self.alpha, self.beta)), env=self.env)
         if not os.path.exists(record):
             return status, err, None
@@ -241,7 +245,7 @@ class Link(Fixture):
             with self.subTest(case):
                 if map_text is None:
                     map_path = self.write("prog.map", "garbage\0\xff(((\n/usr/lib/libc.a(\n")
-                    status, _, err = run(sys.executable, self.notices, "link", "prog", map_path,
+                    status, _, err = run(PYTHON, self.notices, "link", "prog", map_path,
                                          os.path.join(self.tmp, "prog.libraries"), self.alpha, env=self.env)
                     record = None
                 else:
@@ -356,7 +360,7 @@ class PerFile(Fixture):
         self.assertEqual(entry["licence"], "BSD-2-Clause AND ISC AND LicenseRef-musl-public-domain AND MIT")
         self.assertEqual(entry["members"], ["crti.o", "libc.a(fputs.lo)", "libc.a(memcpy.lo)", "libc.a(memset.lo)"])
         folder = os.path.join(self.tmp, "archive")
-        self.assertEqual(run(sys.executable, self.notices, "archive", folder,
+        self.assertEqual(run(PYTHON, self.notices, "archive", folder,
                              os.path.join(self.tmp, "prog.libraries"))[0], 0)
         self.assertIn("Under ISC, the code built from:\n  src/string/x86_64/memcpy.s\nCopyright:\n  2012 The Last Match\n",
                       self.read("archive/THIRD-PARTY-NOTICES.txt"))
@@ -512,7 +516,7 @@ class Objects(Fixture):
                                                               ("a-member-of-a-long-name.o", "text.f"), ("w.o", "text.w")))
         map_path = self.write("prog.map", map_text)
         record_path = os.path.join(self.tmp, "prog.libraries")
-        status, _, err = run(sys.executable, self.notices, "link", "prog", map_path, record_path, self.gamma, env=self.env)
+        status, _, err = run(PYTHON, self.notices, "link", "prog", map_path, record_path, self.gamma, env=self.env)
         self.assertEqual((status, err), (0, ""))
         with open(record_path, encoding="utf-8") as text:
             record = json.load(text)
@@ -569,7 +573,7 @@ class Objects(Fixture):
 class Archive(Fixture):
     def notice(self, *records):
         folder = os.path.join(self.tmp, "archive")
-        status, _, err = run(sys.executable, self.notices, "archive", folder, *records)
+        status, _, err = run(PYTHON, self.notices, "archive", folder, *records)
         return status, err, folder
 
     def test_the_notice_names_each_library_its_version_what_each_program_took_and_its_holders(self):
@@ -660,7 +664,7 @@ Copyright:
             with self.subTest(case):
                 broken = self.write("broken.libraries", text)
                 for command in (("archive", os.path.join(self.tmp, "archive")), ("sbom", broken, "A <a@b.c>")):
-                    status, _, err = run(sys.executable, self.notices, *command, broken, env=self.env)
+                    status, _, err = run(PYTHON, self.notices, *command, broken, env=self.env)
                     self.assertEqual(status, 1, err)
                     self.assertEqual(len(err.strip().split("\n")), 1, err)
                     self.assertIn("is no record of a link", err)
@@ -761,10 +765,10 @@ class Sbom(Fixture):
     MAINTAINER = "The x developers <x@example.invalid>"
 
     def sbom(self, artefact, *records):
-        return run(sys.executable, self.notices, "sbom", artefact, self.MAINTAINER, *records, env=self.env)
+        return run(PYTHON, self.notices, "sbom", artefact, self.MAINTAINER, *records, env=self.env)
 
     def check(self, artefact):
-        return run(sys.executable, self.notices, "check-sbom", artefact, artefact + ".cdx.json")
+        return run(PYTHON, self.notices, "check-sbom", artefact, artefact + ".cdx.json")
 
     def test_each_artefact_names_itself_its_programs_as_shipped_and_what_their_links_took(self):
         records = self.two_programs()
@@ -782,7 +786,7 @@ class Sbom(Fixture):
                         {"alg": "SHA-512", "content": hashlib.sha512(data).hexdigest()}]
                 self.assertEqual((bom["bomFormat"], bom["specVersion"]), ("CycloneDX", "1.6"))
                 self.assertEqual(bom["metadata"]["timestamp"], "2027-01-15T08:00:00Z")
-                # Written by the system's own Python, whichever python3 ran the script.
+                # Written by the system's own Python.
                 [script] = [t for t in bom["metadata"]["tools"]["components"] if t["name"] == "packaging/notices"]
                 self.assertIn(f"run by {os.path.realpath('/usr/bin/python3')} ", script["description"])
                 self.assertEqual(bom["metadata"]["manufacturer"]["contact"],
@@ -835,10 +839,13 @@ class Sbom(Fixture):
                 with open(artefact + ".cdx.json", "rb") as text:
                     self.assertEqual(text.read(), first_bytes)
                 # Other content, of the same artefact, is another document: another serial number.
+                # Run by whichever python3 comes first, as the script's first line has it.
                 self.assertEqual(run(sys.executable, self.notices, "sbom", artefact, "Another <a@example.invalid>",
                                      *records, env=self.env)[0], 0)
                 with open(artefact + ".cdx.json", encoding="utf-8") as text:
                     other = json.load(text)
+                [script] = [t for t in other["metadata"]["tools"]["components"] if t["name"] == "packaging/notices"]
+                self.assertIn(f"run by {os.path.realpath('/usr/bin/python3')} ", script["description"])
                 self.assertNotEqual(other["serialNumber"], bom["serialNumber"])
                 self.assertEqual(other["metadata"]["component"]["hashes"], bom["metadata"]["component"]["hashes"])
 
@@ -964,7 +971,7 @@ class Sbom(Fixture):
             map_path = self.write(f"{build}/{program}/{program}.map",
                                   MAP_HEAD + member_lines(f"{self.alpha}/usr/lib/libalpha.a", ["one.o"]))
             records.append(os.path.join(self.tmp, f"{program}.libraries"))
-            status, _, err = run(sys.executable, self.notices, "link", program, map_path, records[-1], self.alpha, env=env)
+            status, _, err = run(PYTHON, self.notices, "link", program, map_path, records[-1], self.alpha, env=env)
             self.assertEqual((status, err), (0, ""))
         with open(records[0], encoding="utf-8") as text:
             self.assertEqual(json.load(text)["tools"], [
@@ -1079,7 +1086,7 @@ class Sbom(Fixture):
         ]
         for case, artefact, maintainer, env, message in cases:
             with self.subTest(case):
-                status, out, err = run(sys.executable, self.notices, "sbom", artefact, maintainer, *records, env=env)
+                status, out, err = run(PYTHON, self.notices, "sbom", artefact, maintainer, *records, env=env)
                 self.assertEqual((status, out, err.count("\n")), (1, "", 1), err)
                 self.assertIn(message, err)
                 self.assertFalse(os.path.exists(artefact + ".cdx.json"))
@@ -1102,7 +1109,7 @@ class CommandLine(Fixture):
         for arguments in ([], ["frobnicate", "a", "b", "c"], ["link", "p", "m"], ["archive", "folder"],
                           ["check-sbom", "a"], ["check-sbom", "a", "b", "c"]):
             with self.subTest(" ".join(arguments)):
-                self.assertEqual(run(sys.executable, self.notices, *arguments, env=self.env),
+                self.assertEqual(run(PYTHON, self.notices, *arguments, env=self.env),
                                  (2, "", f"{self.notices}: {usage}"))
 
 
