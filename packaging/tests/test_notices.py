@@ -169,6 +169,10 @@ class Link(Fixture):
         self.assertEqual((status, err), (0, ""))
         got = [(e["library"], e["package"], e["version"], e["architecture"], e["source"], e["distro"],
                 e["loaded"], e["members"]) for e in record["libraries"]]
+        # Written alike by every link of the same inputs, to be compared line by line.
+        with open(os.path.join(self.tmp, "prog.libraries"), encoding="utf-8") as text:
+            self.assertEqual(text.read(), json.dumps(record, indent=1, sort_keys=True) + "\n")
+        self.assertEqual(list(record), ["libraries", "program", "tools"])
         self.assertEqual(got, [
             ("alpha", "libalpha-dev", "1.0-1", "amd64", "alpha", "debian-12", False,
              ["libalpha.a(b.lo)", "libalpha.a(fputs.lo)"]),
@@ -230,7 +234,8 @@ class Link(Fixture):
             ("a shared library named but not loaded",
              "As-needed library included to satisfy reference by file (symbol)\n\nlibz.so.1  a.o (f)\n\n", (),
              "the map names libz.so.1 as needed but loads no file of that name"),
-            ("no map", "", (), "no linker map"),
+            ("an empty map", "", (), f"no linker map {self.tmp}/prog.map for prog: link it with -Wl,-Map={self.tmp}/prog.map"),
+            ("no map", False, (), f"no linker map {self.tmp}/gone.map for prog: link it with -Wl,-Map={self.tmp}/gone.map"),
             ("a file that is no linker map", None, (), "is no linker map of GNU ld or lld"),
         ]
         # An object file that dpkg knows, of a package of no library of the table.
@@ -243,8 +248,9 @@ class Link(Fixture):
                           f"prog links crt1.o of {package} {version}, which has no notice: add its library to "))
         for case, map_text, roots, message in cases:
             with self.subTest(case):
-                if map_text is None:
-                    map_path = self.write("prog.map", "garbage\0\xff(((\n/usr/lib/libc.a(\n")
+                if map_text is None or map_text is False:
+                    map_path = (self.write("prog.map", "garbage\0\xff(((\n/usr/lib/libc.a(\n") if map_text is None
+                                else os.path.join(self.tmp, "gone.map"))
                     status, _, err = run(PYTHON, self.notices, "link", "prog", map_path,
                                          os.path.join(self.tmp, "prog.libraries"), self.alpha, env=self.env)
                     record = None
@@ -264,6 +270,9 @@ class Link(Fixture):
              member_lines(lib, ["one.o"]), "libalpha.a(one.o) of libalpha-dev 1.0-1 is from src/, under MIT in "),
             ("a member the archive does not hold", TABLE, member_lines(lib, ["gone.o"]),
              "the map names libalpha.a(gone.o), which "),
+            # Of several faults, the first by name, whatever the order of the map.
+            ("members the archive does not hold", TABLE, member_lines(lib, [f"gone{n}.o" for n in range(9, -1, -1)]),
+             "the map names libalpha.a(gone0.o), which "),
             ("copyright lines that never end", TABLE.replace("lines:^Beta is Copyright:^$", "lines:^Beta is Copyright:^NEVER$"),
              beta, "matches ^NEVER$"),
             ("a file the free-form rules give no licence", TABLE.replace("free:*=", "free:crt1.o="), beta,
@@ -423,6 +432,21 @@ class PerFile(Fixture):
             status, err, record = self.link("prog", f"LOAD {root}/usr/lib/crt1.o\n", root)
             self.assertEqual((status, err.count("\n"), record), (1, 1, None), err)
             self.assertIn(f"whose source file cannot be told (there is no {self.tmp}/src/packaging/layouts/musl-1.0)", err)
+
+    def test_the_sources_are_wrapped_at_a_hundred_columns_without_breaking_a_path(self):
+        sources = ["src/a/x.c", "src/b/" + "b" * 79 + ".c", "src/c/" + "c" * 32 + ".c",
+                   "src/h/" + "h" * 30 + "-" + "i" * 30 + ".c", "src/z/" + "z" * 100 + ".c"]
+        self.write("src/packaging/layouts/musl-7.7", "".join(f"{source}\n" for source in sources))
+        root = self.package("seven", "musl-dev", "7.7-1", "musl", MUSL_COPYRIGHT, "12")
+        members = [os.path.basename(source)[:-2] + ".lo" for source in sources]
+        self.write("seven/root/usr/lib/libc.a", ar_archive({m: ELF for m in members}), "wb")
+        status, err, _ = self.link("prog", member_lines(f"{root}/usr/lib/libc.a", members), root)
+        self.assertEqual((status, err), (0, ""))
+        folder = os.path.join(self.tmp, "archive")
+        self.assertEqual(run(PYTHON, self.notices, "archive", folder, os.path.join(self.tmp, "prog.libraries")), (0, "", ""))
+        self.assertIn("\nUnder MIT, the code built from:\n"
+                      f"  {sources[0]},\n  {sources[1]},\n  {sources[2]},\n  {sources[3]},\n  {sources[4]}\n"
+                      "Copyright:\n  2005-2020 Rich Felker\n", self.read("archive/THIRD-PARTY-NOTICES.txt"))
 
 
 DELTA_COPYRIGHT = """\
@@ -659,8 +683,16 @@ Copyright:
                 self.assertEqual((status, err.count("\n")), (1, 1), err)
                 self.assertIn(message, err)
                 self.assertFalse(os.path.exists(os.path.join(folder, "THIRD-PARTY-NOTICES.txt")))
-        for case, text in (("not JSON", "{"), ("a list", "[1]"), ("a library without its files",
-                                                                   json.dumps({"program": "p", "libraries": [{"library": "alpha"}]}))):
+        with open(records[0], encoding="utf-8") as text:
+            whole = json.load(text)
+        broken_files = []
+        for field, value in (("licence", 1), ("copyright", "2020 Alpha Author"), ("sources", "src/")):
+            record = json.loads(json.dumps(whole))
+            record["libraries"][0]["files"][0][field] = value
+            broken_files.append((f"a file whose {field} is {type(value).__name__}", json.dumps(record)))
+        for case, text in [("not JSON", "{"), ("a list", "[1]"), ("a library without its files",
+                                                                  json.dumps({"program": "p", "libraries": [{"library": "alpha"}]}))
+                           ] + broken_files:
             with self.subTest(case):
                 broken = self.write("broken.libraries", text)
                 for command in (("archive", os.path.join(self.tmp, "archive")), ("sbom", broken, "A <a@b.c>")):
