@@ -112,7 +112,9 @@ class Fixture(Tree):
         self.alpha = self.package("alpha", "libalpha-dev", "1.0-1", "alpha", ALPHA_COPYRIGHT, "12.4")
         self.beta = self.package("beta", "libbeta-12-dev", "12.2-3", "libbeta-12-dev", BETA_COPYRIGHT, "13.1")
         members = ["one.o", "fputs.lo", "b.lo"] + [f"m{n}.o" for n in range(10)]
-        self.write("alpha/root/usr/lib/libalpha.a", ar_archive({m: ELF + m.encode() for m in members}), "wb")
+        # The last member empty, so that the archive ends with its header.
+        self.write("alpha/root/usr/lib/libalpha.a", ar_archive([(m, ELF + m.encode()) for m in members] + [("empty.o", b"")]),
+                   "wb")
         for name in ("gcc/crtbegin.o", "gcc/crtend.o", "crt1.o", "crti.o"):
             self.write(f"beta/root/usr/lib/{name}", ELF + name.encode(), "wb")
         os.symlink(os.path.join(self.alpha, "usr", "lib"), os.path.join(self.tmp, "through-a-link"))
@@ -160,7 +162,7 @@ class Fixture(Tree):
 class Link(Fixture):
     def test_the_record_names_each_package_and_what_was_taken_as_the_map_writes_it(self):
         lib = f"{self.tmp}/through-a-link/libalpha.a"
-        map_text = (member_lines(lib, ["fputs.lo", "b.lo"]) + f"LOAD {self.beta}/usr/lib/crt1.o\n"
+        map_text = (member_lines(lib, ["fputs.lo", "b.lo", "empty.o"]) + f"LOAD {self.beta}/usr/lib/crt1.o\n"
                     + "LOAD prog/prog.cpp.o\n" + f"LOAD {self.tmp}/src/build/own.o\n"
                     + f"   0 0 0   {self.beta}/usr/lib/crti.o:(.text)\n")
         # The folders a package was unpacked into, as given, by a symbolic link.
@@ -175,7 +177,7 @@ class Link(Fixture):
         self.assertEqual(list(record), ["libraries", "program", "tools"])
         self.assertEqual(got, [
             ("alpha", "libalpha-dev", "1.0-1", "amd64", "alpha", "debian-12", False,
-             ["libalpha.a(b.lo)", "libalpha.a(fputs.lo)"]),
+             ["libalpha.a(b.lo)", "libalpha.a(empty.o)", "libalpha.a(fputs.lo)"]),
             ("beta", "libbeta-12-dev", "12.2-3", "amd64", "libbeta-12-dev", "debian-13", False, ["crt1.o", "crti.o"]),
         ])
 
@@ -264,12 +266,18 @@ class Link(Fixture):
 
     def test_a_file_whose_source_or_licence_cannot_be_told_stops_the_link_with_one_line(self):
         lib = f"{self.alpha}/usr/lib/libalpha.a"
+        self.write("alpha/root/usr/lib/libjunk.a", b"junk\n", "wb")
+        self.write("alpha/root/usr/lib/libbad.a", b"!<arch>\n" + f"{'one.o/':<16}{0:<12}{0:<6}{0:<6}{100644:<8}{'many':<10}`\n".encode() + ELF, "wb")
         beta = f"LOAD {self.beta}/usr/lib/gcc/crtbegin.o\n"
         cases = [
             ("a licence that the table names by no SPDX licence", TABLE.replace("dep5:MIT=MIT,", "dep5:"),
              member_lines(lib, ["one.o"]), "libalpha.a(one.o) of libalpha-dev 1.0-1 is from src/, under MIT in "),
             ("a member the archive does not hold", TABLE, member_lines(lib, ["gone.o"]),
              "the map names libalpha.a(gone.o), which "),
+            ("an archive that is none", TABLE, member_lines(f"{self.alpha}/usr/lib/libjunk.a", ["one.o"]),
+             "not an ar archive"),
+            ("an archive of a malformed header", TABLE, member_lines(f"{self.alpha}/usr/lib/libbad.a", ["one.o"]),
+             "an ar archive with a malformed member header"),
             # Of several faults, the first by name, whatever the order of the map.
             ("members the archive does not hold", TABLE, member_lines(lib, [f"gone{n}.o" for n in range(9, -1, -1)]),
              "the map names libalpha.a(gone0.o), which "),
@@ -1099,6 +1107,10 @@ class Sbom(Fixture):
         for path, offset in ((cut, b"\0\x10" + b"\0" * 6), (far, b"\xff" * 8)):
             tar_gz(path, {"x/bin/first": ELF[:32] + offset + ELF[40:54] + b"\x38\x00\x05\x00" + ELF[58:],
                           "x/bin/second": ELF + b"2"})
+        # Its header alone, which says that one program header follows it.
+        headed = os.path.join(self.tmp, "headed-linux.tar.gz")
+        tar_gz(headed, {"x/bin/first": ELF[:32] + b"\x40" + ELF[33:54] + b"\x38\x00\x01\x00" + ELF[58:64],
+                        "x/bin/second": ELF + b"2"})
         short = os.path.join(self.tmp, "short-web.html")
         page(short, {"first.wasm": b"\0asm\x01\0\0\0\x01\x80\x80\x80\x80\x80\x80\x80", "second.wasm": WASM + b"2"})
         no_path = dict(self.env, PATH="/nonexistent")
@@ -1109,6 +1121,8 @@ class Sbom(Fixture):
             ("two programs of one name", twice, self.MAINTAINER, self.env, f"{twice} holds two programs named first"),
             ("an ELF program cut short", cut, self.MAINTAINER, self.env, "a program whose ELF headers are cut short"),
             ("an ELF program whose headers are said to be far past its end", far, self.MAINTAINER, self.env,
+             "a program whose ELF headers are cut short"),
+            ("an ELF program of its header alone", headed, self.MAINTAINER, self.env,
              "a program whose ELF headers are cut short"),
             ("a WebAssembly module cut short", short, self.MAINTAINER, self.env, "a WebAssembly module cut short"),
             ("a release time that is no number", tar, self.MAINTAINER, dict(self.env, SOURCE_DATE_EPOCH="soon"),
