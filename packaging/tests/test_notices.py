@@ -194,6 +194,21 @@ class Link(Fixture):
         self.assertEqual([(e["package"], e["loaded"], e["members"]) for e in record["libraries"]],
                          [("libalpha-dev", True, ["libalpha-with-a-long-name.so.2", "libalpha.so.1"])])
 
+    def test_a_library_loaded_from_a_cross_toolchains_package_is_that_of_its_architecture(self):
+        # The machine that runs the program loads it from NAME for ARCH, as installed here.
+        installed = run("dpkg-query", "-W", "-f=${Version}\t${db:Status-Abbrev}", "musl:arm64")
+        if installed[0] != 0 or not installed[1].endswith("ii "):
+            self.skipTest("musl is not installed for arm64")
+        self.write("src/packaging/libraries", TABLE + MUSL_ROW.replace("musl-dev |", "musl-dev musl-*-cross |"))
+        cross = self.package("cross", "musl-arm64-cross", "1.2.3-1cross1", "musl-cross", MUSL_COPYRIGHT, "12")
+        status, err, record = self.link("prog", "As-needed library included to satisfy reference by file (symbol)\n\n"
+                                        f"libc.so  a.o (f)\n\nLOAD {cross}/usr/lib/libc.so\n", cross)
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual([(e["library"], e["package"], e["version"], e["architecture"], e["loaded"], e["members"],
+                           e["copyright"]) for e in record["libraries"]],
+                         [("musl", "musl", installed[1].split("\t")[0], "arm64", True, ["libc.so"],
+                           "/usr/share/doc/musl/copyright")])
+
     def test_what_cannot_be_named_stops_the_link_with_one_line(self):
         unknown = self.package("gamma", "libgamma-dev", "3", "gamma", "Copyright: nobody\n", "12")
         uncopyrighted = self.package("delta", "libalpha-dev", "4", "alpha", None, "12")
@@ -223,7 +238,7 @@ class Link(Fixture):
              f"the package unpacked into {unreleased} is unknown"),
             ("an object file the package does not hold", f"LOAD {self.alpha}/usr/lib/gone.o\n", (),
              f"cannot read {self.alpha}/usr/lib/gone.o, which the map names (No such file or directory)"),
-            ("an object file of no package", "LOAD /nonexistent/lib/crt0.o\n", (),
+            ("an object file of no package", "LOAD /nonexistent/lib/../lib/crt0.o\n", (),
              "prog links /nonexistent/lib/crt0.o, which no Debian package holds: build it in the project, "
              "or take it from a package named in "),
             ("a cross package whose library is not installed for its architecture",
