@@ -208,6 +208,32 @@ class Link(Fixture):
                            e["copyright"]) for e in record["libraries"]],
                          [("musl", "musl", installed[1].split("\t")[0], "arm64", True, ["libc.so"],
                            "/usr/share/doc/musl/copyright")])
+        # An installed package is of the release that /etc/os-release names, as each system writes it: the
+        # script run with that file's path read as another's.
+        shim = ("import builtins, runpy, sys\nreal, release = builtins.open, sys.argv.pop(2)\n"
+                "builtins.open = lambda path, *a, **k: real(release if path == '/etc/os-release' else path, *a, **k)\n"
+                "sys.argv = sys.argv[1:]\nrunpy.run_path(sys.argv[0], run_name='__main__')\n")
+        map_path = os.path.join(self.tmp, "prog.map")
+        no_number = "/etc/os-release names no Debian release by number, which the packages' purls need"
+        cases = [
+            ("Debian 12", 'PRETTY_NAME="Debian GNU/Linux 12 (bookworm)"\nNAME=x=y\nVERSION_ID="12"\nID=debian\n', "debian-12"),
+            ("Debian 13.1", 'ID=debian\nVERSION_ID=13.1\n', "debian-13"),
+            ("Debian's testing", 'PRETTY_NAME="Debian GNU/Linux trixie/sid"\nID=debian\n', no_number),
+            ("Debian's testing, by an empty number", 'ID=debian\nVERSION_ID=""\n', no_number),
+            ("Ubuntu", 'ID=ubuntu\nVERSION_ID="24.04"\n', no_number),
+            ("no such file", None, no_number),
+        ]
+        for case, text, answer in cases:
+            with self.subTest(case):
+                release = self.write("os-release", text) if text is not None else os.path.join(self.tmp, "none")
+                status, _, err = run(PYTHON, "-c", shim, self.notices, release, "link", "prog", map_path,
+                                     os.path.join(self.tmp, "prog.libraries"), cross, env=self.env)
+                if answer.startswith("debian-"):
+                    self.assertEqual((status, err), (0, ""))
+                    with open(os.path.join(self.tmp, "prog.libraries"), encoding="utf-8") as text:
+                        self.assertEqual([e["distro"] for e in json.load(text)["libraries"]], [answer])
+                else:
+                    self.assertEqual((status, err), (1, f"{self.notices}: {answer}\n"))
 
     def test_what_cannot_be_named_stops_the_link_with_one_line(self):
         unknown = self.package("gamma", "libgamma-dev", "3", "gamma", "Copyright: nobody\n", "12")
