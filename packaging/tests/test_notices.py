@@ -874,13 +874,22 @@ class Sbom(Fixture):
                                  [{"name": "The x developers", "email": "x@example.invalid"}])
                 component = bom["metadata"]["component"]
                 self.assertEqual((component["name"], component["hashes"]), (name, sums))
-                self.assertEqual({p["name"] for p in component["properties"]},
-                                 {f"bsi:component:{p}" for p in ("filename", "executable", "archive", "structured")})
+                web = name.endswith(".html")
+
+                def properties(file_name, executable, archive, structured=True):
+                    return [{"name": f"bsi:component:{key}", "value": value} for key, value in (
+                        ("filename", file_name), ("executable", "executable" if executable else "non-executable"),
+                        ("archive", "archive" if archive else "no archive"),
+                        ("structured", "structured" if structured else "unstructured"))]
+                # The page is a program of its own; the archives and the .deb hold theirs.
+                self.assertEqual(component["properties"], properties(name, web, not web))
                 shipped = {}
                 for file_name, content in programs.items():
                     shipped[os.path.basename(file_name).split(".")[0]] = (
                         os.path.basename(file_name), hashlib.sha512(content).hexdigest())
                 by_ref = {c["bom-ref"]: c for c in bom["components"]}
+                for program in (c for c in bom["components"] if c["type"] == "application"):
+                    self.assertEqual(program["properties"][1:], properties("", True, False, False)[1:])
                 got = {c["name"]: (next(p["value"] for p in c["properties"] if p["name"] == "bsi:component:filename"),
                                    c["hashes"][1]["content"], c["purl"],
                                    [r["hashes"] for r in c["externalReferences"] if r["type"] == "distribution"])
@@ -909,9 +918,19 @@ class Sbom(Fixture):
                 # The files the link took of each, with their SHA-512.
                 with open(os.path.join(self.alpha, "usr", "lib", "libalpha.a"), "rb") as lib:
                     digest = hashlib.sha512(lib.read()).hexdigest()
-                files = [by_ref[ref] for ref in dependencies["libalpha-dev:amd64@first"]]
+                files = [by_ref[ref] for ref in dependencies["libalpha-dev:amd64@second"]]
                 self.assertEqual([(f["name"], f["hashes"]) for f in files],
                                  [("libalpha.a", [{"alg": "SHA-512", "content": digest}])])
+                files += [by_ref[ref] for ref in dependencies["libbeta-12-dev:amd64@second"]]
+                self.assertEqual([(f["type"], f["description"], f["licenses"], f["properties"]) for f in files], [
+                    ("file", "libalpha.a of libalpha-dev, of which the link of second took 10 members",
+                     [{"expression": "MIT", "acknowledgement": "declared"}], properties("libalpha.a", False, True)),
+                    ("file", "crtbegin.o of libbeta-12-dev, of which the link of second took the whole",
+                     [{"expression": gpl, "acknowledgement": "declared"}], properties("crtbegin.o", False, False)),
+                    ("file", "crtend.o of libbeta-12-dev, of which the link of second took the whole",
+                     [{"expression": gpl, "acknowledgement": "declared"}], properties("crtend.o", False, False)),
+                ])
+                self.assertEqual([dependencies[f["bom-ref"]] for f in files], [[], [], []])
                 self.assertEqual(bom["compositions"][0]["aggregate"], "complete")
                 self.assertEqual(set(bom["compositions"][0]["dependencies"]), set(dependencies))
                 self.assertEqual(self.check(artefact), (0, "", ""))
@@ -952,11 +971,18 @@ class Sbom(Fixture):
              "scope": "required",
              "description": "the program interpreter (PT_INTERP) that loads the program, from libalpha-dev"},
         ]
-        ranged = dict(loaded, description=loaded["description"] + "; the package's Depends accepts vers:deb/<2.0",
-                      properties=[{"name": "version range", "value": "vers:deb/<2.0"}])
+
+        def ranged(versions):
+            return dict(loaded, description=loaded["description"] + f"; the package's Depends accepts {versions}",
+                        properties=[{"name": "version range", "value": versions}])
+
+        def made(depends):
+            return lambda path: deb(path, elves, depends)
         cases = [
             # The .deb's Depends bounds the version that the user's machine loads.
-            ("x_amd64.deb", lambda path: deb(path, elves, b"libc6 (>= 2.34), libalpha-dev (<< 2.0), libbeta"), ranged),
+            ("x_amd64.deb", made(b"libc6 (>= 2.34), libalpha-dev (<< 1:2.0), libbeta"), ranged("vers:deb/<1:2.0")),
+            ("x_amd64.deb", made(b"libalpha-dev (>= 1.0)"), ranged("vers:deb/>=1.0")),
+            ("x_amd64.deb", made(b"libc6,libalpha-dev"), ranged("vers:deb/*")),
             ("x-linux.tar.gz", lambda path: tar_gz(path, {"x/" + name: data for name, data in elves.items()}),
              dict(loaded, version="1.0-1")),
         ]
@@ -1155,10 +1181,29 @@ class Sbom(Fixture):
         short = os.path.join(self.tmp, "short-web.html")
         page(short, {"first.wasm": b"\0asm\x01\0\0\0\x01\x80\x80\x80\x80\x80\x80\x80", "second.wasm": WASM + b"2"})
         no_path = dict(self.env, PATH="/nonexistent")
+        # .debs of the programs, without a control.tar, and with one that holds no control file.
+        tars = {}
+        for name, files in (("data", {"./usr/bin/first": ELF + b"1", "./usr/bin/second": ELF + b"2"}),
+                            ("control", {"./md5sums": b""})):
+            out = io.BytesIO()
+            with tarfile.open(fileobj=out, mode="w:xz") as archive:
+                for member, content in files.items():
+                    info = tarfile.TarInfo(member)
+                    info.size = len(content)
+                    archive.addfile(info, io.BytesIO(content))
+            tars[name] = out.getvalue()
+        uncontrolled = self.write("uncontrolled_amd64.deb", ar_archive(
+            [("debian-binary", b"2.0\n"), ("data.tar.xz", tars["data"])]), "wb")
+        no_control = self.write("nocontrol_amd64.deb", ar_archive(
+            [("debian-binary", b"2.0\n"), ("control.tar.xz", tars["control"]), ("data.tar.xz", tars["data"])]), "wb")
         cases = [
             ("a maintainer without an address", tar, "nobody", self.env, "the maintainer is NAME <ADDRESS>, not nobody"),
             ("a .deb that is no ar archive", not_ar, self.MAINTAINER, self.env, "not an ar archive"),
             ("a .deb without its data", no_data, self.MAINTAINER, self.env, f"{no_data} holds no data.tar"),
+            ("a .deb without its control files", uncontrolled, self.MAINTAINER, self.env,
+             "a .deb that holds no control.tar"),
+            ("a .deb without its control file", no_control, self.MAINTAINER, self.env,
+             "a .deb whose control.tar holds no readable control file ("),
             ("two programs of one name", twice, self.MAINTAINER, self.env, f"{twice} holds two programs named first"),
             ("an ELF program cut short", cut, self.MAINTAINER, self.env, "a program whose ELF headers are cut short"),
             ("an ELF program whose headers are said to be far past its end", far, self.MAINTAINER, self.env,
@@ -1177,6 +1222,13 @@ class Sbom(Fixture):
                 self.assertEqual((status, out, err.count("\n")), (1, "", 1), err)
                 self.assertIn(message, err)
                 self.assertFalse(os.path.exists(artefact + ".cdx.json"))
+        with self.subTest("a record of a library that has no row any more"):
+            self.write("src/packaging/libraries", TABLE.replace("-cross | alpha |", "-cross | alpha2 |"))
+            status, _, err = self.sbom(tar, *records)
+            self.assertEqual((status, err.count("\n")), (1, 1), err)
+            self.assertIn("alpha has no row in ", err)
+            self.assertFalse(os.path.exists(tar + ".cdx.json"))
+            self.write("src/packaging/libraries", TABLE)
         with self.subTest("no changelog to read the version from"):
             os.remove(os.path.join(self.tmp, "src", "packaging", "deb", "changelog"))
             status, _, err = self.sbom(tar, *records)
