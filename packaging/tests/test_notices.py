@@ -865,7 +865,9 @@ class Sbom(Fixture):
                     data = data.read()
                 sums = [{"alg": "SHA-256", "content": hashlib.sha256(data).hexdigest()},
                         {"alg": "SHA-512", "content": hashlib.sha512(data).hexdigest()}]
-                self.assertEqual((bom["bomFormat"], bom["specVersion"]), ("CycloneDX", "1.6"))
+                self.assertEqual((bom["bomFormat"], bom["specVersion"], bom["version"]), ("CycloneDX", "1.6", 1))
+                # Written as JSON is commonly laid out, its text as it is, ending with a line's end.
+                self.assertEqual(first_bytes.decode(), json.dumps(bom, indent=2, ensure_ascii=False) + "\n")
                 self.assertEqual(bom["metadata"]["timestamp"], "2027-01-15T08:00:00Z")
                 # Written by the system's own Python.
                 [script] = [t for t in bom["metadata"]["tools"]["components"] if t["name"] == "packaging/notices"]
@@ -940,10 +942,12 @@ class Sbom(Fixture):
                     self.assertEqual(text.read(), first_bytes)
                 # Other content, of the same artefact, is another document: another serial number.
                 # Run by whichever python3 comes first, as the script's first line has it.
-                self.assertEqual(run(sys.executable, self.notices, "sbom", artefact, "Another <a@example.invalid>",
+                self.assertEqual(run(sys.executable, self.notices, "sbom", artefact, "Anöther <a@example.invalid>",
                                      *records, env=self.env)[0], 0)
                 with open(artefact + ".cdx.json", encoding="utf-8") as text:
-                    other = json.load(text)
+                    other = text.read()
+                self.assertIn('"name": "Anöther"', other)
+                other = json.loads(other)
                 [script] = [t for t in other["metadata"]["tools"]["components"] if t["name"] == "packaging/notices"]
                 self.assertIn(f"run by {os.path.realpath('/usr/bin/python3')} ", script["description"])
                 self.assertNotEqual(other["serialNumber"], bom["serialNumber"])
