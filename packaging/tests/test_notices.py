@@ -1246,6 +1246,13 @@ class Sbom(Fixture):
 
 
 class CommandLine(Fixture):
+    def test_a_program_of_the_projects_own_code_alone_links_with_no_root(self):
+        map_path = self.write("prog.map", MAP_HEAD + "LOAD prog/prog.cpp.o\n")
+        record = os.path.join(self.tmp, "prog.libraries")
+        self.assertEqual(run(PYTHON, self.notices, "link", "prog", map_path, record, env=self.env), (0, "", ""))
+        with open(record, encoding="utf-8") as text:
+            self.assertEqual(json.load(text)["libraries"], [])
+
     def test_a_command_line_of_no_command_is_refused_with_the_usage(self):
         usage = ("usage: notices link PROGRAM MAP LIST [ROOT...] | archive FOLDER LIST... | "
                  "sbom ARTEFACT MAINTAINER LIST... | check-sbom ARTEFACT SBOM\n")
