@@ -24,7 +24,7 @@ import zipfile
 # The helper module is imported from the source tree, which is left as it is.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
-from machinery import ELF, PE, WASM, Tree, run, tar_gz  # noqa: E402
+from machinery import ELF, PE, SOURCE, WASM, Tree, run, tar_gz  # noqa: E402
 
 TABLE = """\
 # A table as packaging/libraries writes one.
@@ -234,6 +234,21 @@ class Link(Fixture):
                         self.assertEqual([e["distro"] for e in json.load(text)["libraries"]], [answer])
                 else:
                     self.assertEqual((status, err), (1, f"{self.notices}: {answer}\n"))
+
+    def test_an_installed_packages_object_is_named_with_the_source_that_dpkg_knows(self):
+        # A cross toolchain's package, whose source and its version are not the package's own.
+        path = "/usr/lib/gcc-cross/aarch64-linux-gnu/12/crtbegin.o"
+        owner = run("dpkg-query", "-S", path)
+        if owner[0] != 0:
+            self.skipTest(f"no package holds {path}")
+        package = owner[1].split(":")[0]
+        facts = run("dpkg-query", "-W", "-f=${Version}\t${source:Package}\t${source:Version}", package)[1].split("\t")
+        with open(os.path.join(SOURCE, "packaging", "libraries"), encoding="utf-8") as table:
+            self.write("src/packaging/libraries", table.read())
+        status, err, record = self.link("prog", f"LOAD {path}\n", self.alpha)
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual([(e["library"], e["package"], e["version"], e["source"], e["source_version"], e["members"])
+                          for e in record["libraries"]], [("libgcc", package, *facts, ["crtbegin.o"])])
 
     def test_what_cannot_be_named_stops_the_link_with_one_line(self):
         unknown = self.package("gamma", "libgamma-dev", "3", "gamma", "Copyright: nobody\n", "12")
