@@ -725,6 +725,8 @@ Copyright:
              "no text for GPL-3.0-or-later of beta"),
             ("a licence the table gives no text", TABLE.replace("MIT=project;", ""),
              "libraries gives no text for MIT, which files of alpha are under"),
+            ("a text the script does not hold", TABLE.replace("MIT=project;", "MIT=notices:MIT;"),
+             "the table names an unknown source: notices:MIT"),
         ]
         status, err, _ = self.link("loader", "As-needed library included to satisfy reference by file (symbol)\n\n"
                                    f"libalpha.so.1  a.o (f)\n\nLOAD {self.alpha}/usr/lib/libalpha.so.1\n")
