@@ -546,7 +546,7 @@ License: MIT
 
 class Holders(Fixture):
     def test_a_free_form_row_may_take_its_holders_from_the_stanzas_of_the_licences_it_names(self):
-        self.write("src/packaging/libraries", TABLE + "libdelta-dev | delta | under:lib/ | free:*=MIT | dep5:MIT,BSD-2-clause | MIT=project\n")
+        self.write("src/packaging/libraries", TABLE + "libdelta-dev | delta | under:lib/ | free:*=MIT | dep5:MIT,BSD-2-clause | MIT=dep5:MIT\n")
         delta = self.package("delta", "libdelta-dev", "2", "delta", DELTA_COPYRIGHT, "12")
         self.write("delta/root/usr/lib/crt0.o", ELF, "wb")
         status, err, record = self.link("prog", f"LOAD {delta}/usr/lib/crt0.o\n", delta)
@@ -554,6 +554,14 @@ class Holders(Fixture):
         # Each holder once, in the file's order, neither Debian's packager nor the public domain.
         self.assertEqual([f["copyright"] for e in record["libraries"] for f in e["files"]],
                          [["2020 Delta Author", "2019 Someone Else"]])
+        # A licence that two libraries give a text of: the first library's, by name, is written.
+        status, err, _ = self.link("first", member_lines(f"{self.alpha}/usr/lib/libalpha.a", ["one.o"]))
+        self.assertEqual((status, err), (0, ""))
+        folder = os.path.join(self.tmp, "archive")
+        self.assertEqual(run(PYTHON, self.notices, "archive", folder, os.path.join(self.tmp, "prog.libraries"),
+                             os.path.join(self.tmp, "first.libraries")), (0, "", ""))
+        with open(os.path.join(self.tmp, "src", "LICENSES", "MIT.txt"), encoding="utf-8") as mit:
+            self.assertEqual(self.read("archive/LICENSES/MIT.txt"), mit.read())
 
 
 GAMMA_ROW = ("libgamma-dev | gamma | debug-info import-stub:mingw-w64 | dep5:MIT=MIT,BSD-2-clause=BSD-2-Clause | dep5 "
@@ -665,8 +673,11 @@ class Archive(Fixture):
         return status, err, folder
 
     def test_the_notice_names_each_library_its_version_what_each_program_took_and_its_holders(self):
-        status, err, folder = self.notice(*self.two_programs())
+        records = self.two_programs()
+        status, err, folder = self.notice(*records)
         self.assertEqual((status, err), (0, ""))
+        # Written again over what a step before wrote.
+        self.assertEqual(self.notice(*records), (0, "", folder))
         with open(os.path.join(folder, "THIRD-PARTY-NOTICES.txt"), encoding="utf-8") as text:
             notice = text.read()
         self.assertEqual(notice, """\
@@ -1088,6 +1099,13 @@ class Sbom(Fixture):
         says = run(cmake, "--version")[1].strip()
         env = dict(self.env, PATH=bin_ + os.pathsep + os.environ["PATH"])
         records = []
+        # A build whose CMake files name no compiler, and a CMake that is gone since.
+        self.write("bare-build/CMakeCache.txt", "CMAKE_COMMAND:INTERNAL=/nonexistent/cmake\n")
+        map_path = self.write("bare-build/fourth/fourth.map", MAP_HEAD + "LOAD fourth/fourth.cpp.o\n")
+        fourth = os.path.join(self.tmp, "fourth.libraries")
+        self.assertEqual(run(PYTHON, self.notices, "link", "fourth", map_path, fourth, env=env), (0, "", ""))
+        with open(fourth, encoding="utf-8") as text:
+            self.assertEqual(json.load(text)["tools"], [])
         for program, processor in (("first", "x86_64"), ("second", "wasm32"), ("third", "x86_64")):
             build = "build" if program != "second" else "wasm-build"
             # CMake's own files name the tools before its cache does.
