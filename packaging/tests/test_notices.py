@@ -851,7 +851,7 @@ def leb(value):
 
 
 def wasm_module(imports):
-    """A WebAssembly module of a type, the IMPORTS [(module, name, kind, description)] and a
+    """A WebAssembly module of two types, the IMPORTS [(module, name, kind, description)] and a
     custom section long enough that its size takes two bytes."""
     def section(number, content):
         return bytes([number]) + leb(len(content)) + content
@@ -859,7 +859,7 @@ def wasm_module(imports):
     def name(text):
         return leb(len(text)) + text.encode()
     entries = leb(len(imports)) + b"".join(name(m) + name(n) + bytes([k]) + d for m, n, k, d in imports)
-    return (b"\0asm\x01\0\0\0" + section(1, b"\x01\x60\x00\x00") + section(2, entries)
+    return (b"\0asm\x01\0\0\0" + section(1, b"\x02\x60\x01\x7f\x00\x60\x00\x00") + section(2, entries)
             + section(0, name("notes") + b"x" * 200))
 
 
@@ -1044,7 +1044,8 @@ class Sbom(Fixture):
                                               ("memory_module", "memory", 2, memory),
                                               ("globals", "g", 3, global_),
                                               ("last", "f", 0, function)]),
-                   "second.wasm": wasm_module([("env", "m", 2, b"\x00" + leb(1)),
+                   # A name long enough that its length takes two bytes.
+                   "second.wasm": wasm_module([("env", "m", 2, b"\x00" + leb(1)), ("x" * 130, "f", 0, function),
                                                ("tables", "t", 1, b"\x70\x00" + leb(1)),
                                                ("wasi_snapshot_preview1", "args_get", 0, function)])}
         artefact = os.path.join(self.tmp, "x-web.html")
@@ -1056,16 +1057,20 @@ class Sbom(Fixture):
         self.assertEqual([d for d in dependencies["first"] if d.startswith("wasm-import:")],
                          [f"wasm-import:{m}" for m in ("env", "globals", "last", "memory_module", "wasi_snapshot_preview1")])
         self.assertEqual([d for d in dependencies["second"] if d.startswith("wasm-import:")],
-                         [f"wasm-import:{m}" for m in ("env", "tables", "wasi_snapshot_preview1")])
+                         [f"wasm-import:{m}" for m in ("env", "tables", "wasi_snapshot_preview1", "x" * 130)])
         [platform] = [c for c in bom["components"] if c["bom-ref"] == "wasm-import:globals"]
         self.assertEqual((platform["type"], platform["name"], platform["scope"]), ("platform", "globals", "required"))
         compiler = "x86_64-w64-mingw32-gcc"
         if not shutil.which(compiler):
             self.skipTest(f"no {compiler} to build a Windows program with")
         programs = {}
-        for program in ("first", "second"):
-            source = self.write(f"{program}.c", "int main(void) { return 0; }\n")
-            subprocess.run([compiler, "-o", source[:-2] + ".exe", source], check=True)
+        # One with the C runtime, one of a few kilobytes that calls Windows alone.
+        for program, text, flags in (
+                ("first", "int main(void) { return 0; }\n", []),
+                ("second", "__declspec(dllimport) void __stdcall ExitProcess(unsigned);\n"
+                           "void start(void) { ExitProcess(0); }\n", ["-nostdlib", "-s", "-Wl,-e,start", "-lkernel32"])):
+            source = self.write(f"{program}.c", text)
+            subprocess.run([compiler, "-o", source[:-2] + ".exe", source, *flags], check=True)
             with open(source[:-2] + ".exe", "rb") as exe:
                 programs[f"x/{program}.exe"] = exe.read()
         windows = os.path.join(self.tmp, "x-windows.zip")
@@ -1076,8 +1081,10 @@ class Sbom(Fixture):
         dlls = [c for c in bom["components"] if c["bom-ref"].startswith("dll:")]
         self.assertEqual([(c["bom-ref"], c["name"], c["type"]) for c in dlls],
                          [("dll:kernel32.dll", "KERNEL32.dll", "library"), ("dll:msvcrt.dll", "msvcrt.dll", "library")])
-        self.assertEqual({d["ref"]: d["dependsOn"] for d in bom["dependencies"]}["first"],
+        dependencies = {d["ref"]: d["dependsOn"] for d in bom["dependencies"]}
+        self.assertEqual(dependencies["first"],
                          ["libalpha-dev:amd64@first", "libbeta-12-dev:amd64@first", "dll:kernel32.dll", "dll:msvcrt.dll"])
+        self.assertEqual(dependencies["second"][-1:], ["dll:kernel32.dll"])
 
     def test_the_tools_that_linked_the_programs_are_named_once_each(self):
         # A compiler and linkers of no package, which say who they are on stdout or on stderr, and
