@@ -1027,6 +1027,10 @@ class Sbom(Fixture):
                     bom = json.load(text)
                 outside = [c for c in bom["components"] if "scope" in c]
                 self.assertEqual(outside, interpreters + [library])
+                # Each component once: what a program loads is not also what its link took.
+                self.assertEqual(sorted(c["bom-ref"] for c in bom["components"] if "scope" not in c), sorted([
+                    "first", "libalpha-dev:amd64@first", "libalpha.a@libalpha-dev:amd64@first",
+                    "libalpha-dev:amd64@second", "libalpha.a@libalpha-dev:amd64@second", "second"]))
                 dependencies = {d["ref"]: d["dependsOn"] for d in bom["dependencies"]}
                 self.assertEqual(dependencies["first"], ["libalpha-dev:amd64@first", "libalpha-dev:amd64",
                                                          "interpreter:/lib64/ld-linux-x86-64.so.2"])
