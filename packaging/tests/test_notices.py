@@ -931,6 +931,8 @@ class Sbom(Fixture):
                                  [sums[1:]])
                 dependencies = {d["ref"]: d["dependsOn"] for d in bom["dependencies"]}
                 self.assertEqual(dependencies[name], ["first", "second"])
+                # The artefact first, as the head of the tree.
+                self.assertEqual(bom["dependencies"][0]["ref"], name)
                 # Every library at the top level, each program's own, the structure in dependencies.
                 libraries = {program: [(by_ref[ref]["purl"], by_ref[ref]["licenses"][0]["expression"],
                                         [o["location"] for o in by_ref[ref]["evidence"]["occurrences"]])
@@ -1039,6 +1041,8 @@ class Sbom(Fixture):
                 self.assertEqual(bom["compositions"][1:], [{"aggregate": "unknown", "assemblies": sorted(
                     ["libalpha-dev:amd64", "interpreter:/lib/ld.so.1", "interpreter:/lib64/ld-linux-x86-64.so.2"])}])
                 self.assertNotIn("libalpha-dev:amd64", bom["compositions"][0]["dependencies"])
+                # What is outside is named without what it needs in turn, which is not known.
+                self.assertEqual([dependencies[c["bom-ref"]] for c in outside], [[], [], []])
 
     def test_the_interfaces_a_module_imports_and_the_dlls_a_windows_program_imports_are_named(self):
         records = self.two_programs()
