@@ -181,6 +181,34 @@ class Link(Fixture):
             ("beta", "libbeta-12-dev", "12.2-3", "amd64", "libbeta-12-dev", "debian-13", False, ["crt1.o", "crti.o"]),
         ])
 
+    def test_dpkg_is_asked_once_for_the_files_a_link_took_and_once_for_its_tools(self):
+        # Each dpkg-query -S reads dpkg's whole list of files: asked path by path, that was most
+        # of a link's cost.
+        taken = [os.path.normpath(run("gcc", f"-print-file-name={name}")[1].strip())
+                 for name in ("crt1.o", "crti.o", "crtbegin.o")]
+        compiler = shutil.which("g++")
+        if not compiler or not all(os.path.isabs(path) and run("dpkg-query", "-S", path)[0] == 0 for path in taken):
+            self.skipTest("no gcc whose start files dpkg knows")
+        with open(os.path.join(SOURCE, "packaging", "libraries"), encoding="utf-8") as table:
+            self.write("src/packaging/libraries", table.read())
+        log = os.path.join(self.tmp, "dpkg-query.log")
+        fake = self.write("bin/dpkg-query", f'#!/bin/sh\nprintf "%s\\n" "$*" >>{log}\nexec /usr/bin/dpkg-query "$@"\n')
+        os.chmod(fake, 0o755)
+        self.write("build/CMakeFiles/3.25.1/CMakeCXXCompiler.cmake", f'set(CMAKE_CXX_COMPILER "{compiler}")\n')
+        self.write("build/CMakeCache.txt", f"CMAKE_COMMAND:INTERNAL={shutil.which('cmake') or '/nonexistent'}\n")
+        map_path = self.write("build/prog/prog.map", MAP_HEAD + "".join(f"LOAD {path}\n" for path in taken))
+        record = os.path.join(self.tmp, "prog.libraries")
+        env = dict(self.env, PATH=os.path.dirname(fake) + os.pathsep + os.environ["PATH"])
+        self.assertEqual(run(PYTHON, self.notices, "link", "prog", map_path, record, self.alpha, env=env), (0, "", ""))
+        with open(log, encoding="utf-8") as text:
+            asked = [line.split()[1:] for line in text.read().splitlines() if line.startswith("-S ")]
+        self.assertEqual(len(asked), 2, asked)
+        self.assertLessEqual(set(taken), set(asked[0]))
+        self.assertIn(compiler, asked[1])
+        with open(record, encoding="utf-8") as text:
+            libraries = {e["library"] for e in json.load(text)["libraries"]}
+        self.assertLessEqual({"glibc", "libgcc"}, libraries)
+
     def test_a_shared_library_that_the_program_loads_is_named_as_loaded(self):
         map_text = ("As-needed library included to satisfy reference by file (symbol)\n\n"
                     "libalpha.so.1                 prog/prog.cpp.o (f@@ALPHA_1)\n"
@@ -900,6 +928,14 @@ class Sbom(Fixture):
                 # Written by the system's own Python.
                 [script] = [t for t in bom["metadata"]["tools"]["components"] if t["name"] == "packaging/notices"]
                 self.assertIn(f"run by {os.path.realpath('/usr/bin/python3')} ", script["description"])
+                # And by its Debian package, where dpkg knows it.
+                python = os.path.realpath("/usr/bin/python3")
+                owner = run("dpkg-query", "-S", python)
+                if owner[0] == 0:
+                    package = owner[1].split("\n")[0].split(": ", 1)[0]
+                    version = run("dpkg-query", "-W", "-f=${Version}", package)[1]
+                    self.assertTrue(script["description"].endswith(f", Debian package {package.split(':')[0]} {version})"),
+                                    script["description"])
                 self.assertEqual(bom["metadata"]["manufacturer"]["contact"],
                                  [{"name": "The x developers", "email": "x@example.invalid"}])
                 component = bom["metadata"]["component"]
