@@ -11,6 +11,7 @@ import shutil
 import subprocess
 import tarfile
 import tempfile
+import types
 import unittest
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.realpath(__file__))))
@@ -19,6 +20,15 @@ SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.realpath(__file
 ELF = b"\x7fELF\x02\x01\x01" + b"\0" * 57 + b"a program"
 PE = b"MZ" + b"\0" * 62 + b"a Windows program"
 WASM = b"\0asm\x01\0\0\0" + b"a module"
+
+
+def script_module(name, path):
+    """The script at PATH, run as a module of NAME: the scripts have no .py name to be imported by."""
+    module = types.ModuleType(name)
+    module.__file__ = path
+    with open(path, encoding="utf-8") as text:
+        exec(compile(text.read(), path, "exec"), module.__dict__)
+    return module
 
 
 class Tree(unittest.TestCase):

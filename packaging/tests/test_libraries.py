@@ -8,8 +8,6 @@
 here: the licence each row gives a file follows from that file, the holders are the file's, and
 each licence's text is there. A row whose package is not installed is skipped."""
 
-import importlib.machinery
-import importlib.util
 import os
 import re
 import subprocess
@@ -18,10 +16,10 @@ import unittest
 
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.realpath(__file__))
-loader = importlib.machinery.SourceFileLoader("notices", os.path.join(HERE, "..", "notices"))
-spec = importlib.util.spec_from_loader("notices", loader)
-notices = importlib.util.module_from_spec(spec)
-loader.exec_module(notices)
+sys.path.insert(0, HERE)
+from machinery import script_module  # noqa: E402
+
+notices = script_module("notices", os.path.join(HERE, "..", "notices"))
 
 # The package of each row whose copyright file is read.
 PACKAGES = {"musl": "musl-dev", "libgcc": "libgcc-12-dev", "wasi-libc": "wasi-libc",

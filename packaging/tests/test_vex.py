@@ -9,8 +9,6 @@ programs' links, on small fixtures: four artefacts, each with the records of two
 bill of materials, and advisories written as a release manager writes them."""
 
 import hashlib
-import importlib.machinery
-import importlib.util
 import json
 import os
 import shutil
@@ -21,7 +19,7 @@ import unittest
 # The helper module is imported from the source tree, which is left as it is.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
-from machinery import SOURCE, Tree, run  # noqa: E402
+from machinery import SOURCE, Tree, run, script_module  # noqa: E402
 
 VEX = os.path.join(SOURCE, "packaging", "vex")
 MAINTAINER = "The x developers <x@example.invalid>"
@@ -552,9 +550,7 @@ class Versions(unittest.TestCase):
         if shutil.which("dpkg") is None:
             self.skipTest("no dpkg to compare with")
         # The script is loaded as a module, once: it has no .py name to be imported by.
-        loader = importlib.machinery.SourceFileLoader("vex", VEX)
-        vex = importlib.util.module_from_spec(importlib.util.spec_from_loader("vex", loader))
-        loader.exec_module(vex)
+        vex = script_module("vex", VEX)
         for a, b in rows:
             for x, y in ((a, b), (b, a)):
                 with self.subTest(a=x, b=y):
