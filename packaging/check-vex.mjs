@@ -6,9 +6,10 @@
 // library, CSAF 2.0's strict JSON schema and every mandatory test (those of the csaf_vex profile
 // among them: an impact statement for each product not affected, an action for each affected).
 // Prints one line per file, and each failed test's errors; fails unless every file passes all.
-// With --faults, it plants in each FILE, one at a time, each fault below, and fails unless the
-// tests refuse every one of them by the test that guards against it: so a check that passes
-// everything is caught.
+// With --faults, it then plants in each FILE, one at a time, each fault below, and fails unless
+// the tests refuse every one of them by the test that guards against it: so a check that passes
+// everything is caught. Loading the library's tests is most of the time a run takes, which one
+// run for both spends once.
 //
 //   node packaging/check-vex.mjs TOOLS [--faults] FILE...
 //
@@ -27,7 +28,10 @@ if (!tools || files.length === 0) {
 const library = join(resolve(tools), 'node_modules', '@secvisogram', 'csaf-validator-lib');
 const basic = await import(pathToFileURL(join(library, 'basic.js')).href);
 const mandatory = await import(pathToFileURL(join(library, 'mandatoryTests.js')).href);
-const { default: validateStrict } = await import(pathToFileURL(join(library, 'validateStrict.js')).href);
+// validate.js runs the tests it is given; validateStrict.js only refuses tests not of the library
+// first, which these are not, and loads every test the library has to know them, the optional and
+// informative among them: seconds more.
+const { default: validate } = await import(pathToFileURL(join(library, 'validate.js')).href);
 // basic.js leaves out mandatory test 6.1.8 because its schema test covers it; running it too costs
 // nothing and keeps every mandatory test in, whatever a later version of basic.js holds.
 const tests = [...new Set([...Object.values(basic), ...Object.values(mandatory)])];
@@ -68,7 +72,7 @@ const faults = [
 
 // check(document): how many tests ran, the failed tests' names, and a line for each error.
 async function check(document) {
-  const result = await validateStrict(tests, document);
+  const result = await validate(tests, document);
   const failing = result.tests.filter((test) => !test.isValid || test.errors.length > 0);
   return {
     count: result.tests.length,
@@ -87,20 +91,6 @@ for (const file of files) {
     console.log(`${file}: not JSON: ${error.message}`);
     continue;
   }
-  if (faulty) {
-    for (const [fault, guard, plant] of faults) {
-      const planted = structuredClone(document);
-      plant(planted);
-      const { failed: refusedBy } = await check(planted);
-      if (refusedBy.includes(guard)) {
-        console.log(`${file}: with ${fault}: refused by ${refusedBy.join(', ')}`);
-      } else {
-        failed++;
-        console.log(`${file}: with ${fault}: not refused by ${guard} (refused by ${refusedBy.join(', ') || 'none'})`);
-      }
-    }
-    continue;
-  }
   const { count, failed: refusedBy, lines } = await check(document);
   if (refusedBy.length > 0) {
     failed++;
@@ -110,6 +100,18 @@ for (const file of files) {
     const vulnerabilities = document.vulnerabilities?.length ?? 0;
     console.log(`${file}: valid CSAF 2.0 ${document.document.category}, ${count} tests passed, ` +
       `${vulnerabilities} ${vulnerabilities === 1 ? 'vulnerability' : 'vulnerabilities'}`);
+  }
+  if (!faulty) continue;
+  for (const [fault, guard, plant] of faults) {
+    const planted = structuredClone(document);
+    plant(planted);
+    const { failed: refusedBy } = await check(planted);
+    if (refusedBy.includes(guard)) {
+      console.log(`${file}: with ${fault}: refused by ${refusedBy.join(', ')}`);
+    } else {
+      failed++;
+      console.log(`${file}: with ${fault}: not refused by ${guard} (refused by ${refusedBy.join(', ') || 'none'})`);
+    }
   }
 }
 process.exit(failed > 0 ? 1 : 0);
