@@ -14,14 +14,25 @@ tests it skipped and the first of them, and nothing when none was skipped.
 The log is LASTTEST.LOG.tmp where that exists, as it does while ctest is running.
 
 A reason is the line after GoogleTest's "FILE:LINE: Skipped", or what unittest's verbose output
-gives after "skipped"."""
+gives after "skipped": the text that Python's repr quotes there, in either quotes, its newlines
+read as spaces."""
 
+import ast
 import os
 import re
 import sys
 
 TEST = re.compile(r"^\d+/\d+ Test: (.*)$")
-UNITTEST = re.compile(r" \.\.\. skipped '(.*)'$")
+UNITTEST = re.compile(r""" \.\.\. skipped ('.*'|".*")$""")
+
+
+def unquoted(text):
+    """The string that repr wrote as `text`, on one line; what lies between its quotes if it is no such string."""
+    try:
+        said = ast.literal_eval(text)
+    except (SyntaxError, ValueError):
+        return text[1:-1]
+    return said.replace("\n", " ") if isinstance(said, str) else text[1:-1]
 
 
 def reasons(lines):
@@ -34,7 +45,7 @@ def reasons(lines):
         elif line.endswith(": Skipped") and i + 1 < len(lines):
             why.append(lines[i + 1])
         elif unittest := UNITTEST.search(line):
-            why.append(unittest.group(1))
+            why.append(unquoted(unittest.group(1)))
         elif line.startswith("Skip regular expression found in output") and name is not None:
             for reason in dict.fromkeys(why or ["no reason given"]):
                 found.setdefault(reason, []).append(name)

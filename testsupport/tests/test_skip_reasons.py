@@ -53,6 +53,19 @@ class SkipReasons(unittest.TestCase):
         self.assertEqual(run.stdout, "skipped 2 tests, such as p.A.one: no strace here\n"
                                      "skipped machinery.wasi_run: no Node.js (node or nodejs) on PATH\n")
 
+    def test_a_reason_in_double_quotes_or_of_several_lines_is_read_whole(self):
+        # repr quotes a reason that holds a single quote in double ones, and writes its newlines as \n.
+        cases = [
+            ("skipped \"no en_US locale here: file `X' not found\\n[error] no /usr/share/i18n\"",
+             "no en_US locale here: file `X' not found [error] no /usr/share/i18n"),
+            ("skipped 'a tab\\tand a quote \\' kept'", "a tab\tand a quote ' kept"),
+            ("skipped 'not a string's end'", "not a string's end"),
+        ]
+        for said, reason in cases:
+            with self.subTest(said):
+                run = self.reasons(block(1, "p.L", f"test_l (__main__.L.test_l) ... {said}\nOK (skipped=1)", True))
+                self.assertEqual(run.stdout, f"skipped p.L: {reason}\n")
+
     def test_nothing_skipped_says_nothing(self):
         run = self.reasons(block(1, "p.A.ran", "[  PASSED  ] 1 test.", False))
         self.assertEqual((run.returncode, run.stdout), (0, ""))
