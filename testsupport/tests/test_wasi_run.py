@@ -58,6 +58,21 @@ def section(number, content):
     return bytes([number]) + uleb(len(content)) + content
 
 
+def assembled(types, imports, code, globals_=b""):
+    """A module of the function types `types` and the imported functions `imports`, with a memory,
+    the global section `globals_` if any, and one function of its own, of the last type, exported
+    as _start, whose body is `code` with no locals."""
+    body = uleb(0) + code
+    return (b"\0asm\1\0\0\0"
+            + section(1, vector(types))
+            + section(2, vector(imports))
+            + section(3, vector([uleb(len(types) - 1)]))
+            + section(5, vector([b"\x00\x01"]))
+            + (section(6, globals_) if globals_ else b"")
+            + section(7, vector([name("memory") + b"\x02\x00", name("_start") + b"\x00" + uleb(len(imports))]))
+            + section(10, vector([uleb(len(body)) + body])))
+
+
 def echo_arguments_module():
     i32, func = 0x7F, 0x60
     types = [bytes([func, 2, i32, i32, 1, i32]),  # args_sizes_get, args_get
@@ -82,14 +97,7 @@ def echo_arguments_module():
             + const(12) + const(4) + load + store
             + const(1) + const(8) + const(1) + const(16) + call(2) + drop
             + const(0) + load + call(3) + b"\x0b")
-    body = uleb(0) + code
-    return (b"\0asm\1\0\0\0"
-            + section(1, vector(types))
-            + section(2, vector(imports))
-            + section(3, vector([uleb(3)]))
-            + section(5, vector([b"\x00\x01"]))
-            + section(7, vector([name("memory") + b"\x02\x00", name("_start") + b"\x00\x04"]))
-            + section(10, vector([uleb(len(body)) + body])))
+    return assembled(types, imports, code)
 
 
 def start_only_module(code, globals_=b""):
@@ -98,15 +106,7 @@ def start_only_module(code, globals_=b""):
     i32, func = 0x7F, 0x60
     types = [bytes([func, 1, i32, 0]), bytes([func, 0, 0])]
     imports = [name("wasi_snapshot_preview1") + name("proc_exit") + bytes([0, 0])]
-    body = uleb(0) + code + b"\x0b"
-    return (b"\0asm\1\0\0\0"
-            + section(1, vector(types))
-            + section(2, vector(imports))
-            + section(3, vector([uleb(1)]))
-            + section(5, vector([b"\x00\x01"]))
-            + (section(6, globals_) if globals_ else b"")
-            + section(7, vector([name("memory") + b"\x02\x00", name("_start") + b"\x00\x01"]))
-            + section(10, vector([uleb(len(body)) + body])))
+    return assembled(types, imports, code + b"\x0b", globals_)
 
 
 def counting_module():
@@ -127,14 +127,7 @@ def closing_module(fd):
     types = [bytes([func, 1, i32, 1, i32]), bytes([func, 1, i32, 0]), bytes([func, 0, 0])]
     imports = [name("wasi_snapshot_preview1") + name(field) + bytes([0, kind])
                for field, kind in (("fd_close", 0), ("proc_exit", 1))]
-    body = uleb(0) + b"\x41" + sleb(fd) + b"\x10\x00\x1a" + b"\x41\x00\x10\x01" + b"\x0b"
-    return (b"\0asm\1\0\0\0"
-            + section(1, vector(types))
-            + section(2, vector(imports))
-            + section(3, vector([uleb(2)]))
-            + section(5, vector([b"\x00\x01"]))
-            + section(7, vector([name("memory") + b"\x02\x00", name("_start") + b"\x00\x02"]))
-            + section(10, vector([uleb(len(body)) + body])))
+    return assembled(types, imports, b"\x41" + sleb(fd) + b"\x10\x00\x1a" + b"\x41\x00\x10\x01" + b"\x0b")
 
 
 def unlinkable_module():
