@@ -45,7 +45,7 @@ STANDINS = {
         [ "$1" = indextargets ] || exit 1
         [ -n "${APT_HAS_NO_INDEX:-}" ] || printf '%s\\n' 'http://mirror.invalid/debian/ bookworm' 'http://mirror.invalid/debian/ trixie'
         """,
-    "npm": '[ "$*" = "config get cafile" ] && echo "${NPM_CAFILE:-null}"\n',
+    "npm": '[ -z "${NPM_FAILS:-}" ] && [ "$*" = "config get cafile" ] && echo "${NPM_CAFILE:-null}"\n',
     "unshare": """\
         echo "$*" >>"$STANDIN_LOG.unshare"
         while [ "$1" != -- ]; do shift; done
@@ -246,11 +246,13 @@ class Fresh(unittest.TestCase):
         self.assertIn("CI failed on a fresh trixie", failing.stderr)
 
     def test_the_machines_trust_for_npm_is_carried_in(self):
-        run = 'echo "trust: ${NODE_EXTRA_CA_CERTS:-none}"; [ -z "${NODE_EXTRA_CA_CERTS:-}" ] || cat "$FAKE_ROOT$NODE_EXTRA_CA_CERTS"\n'
+        run = ('echo "trust: ${NODE_EXTRA_CA_CERTS:-none} ${LEAKED:-}"; '
+               '[ -z "${NODE_EXTRA_CA_CERTS:-}" ] || cat "$FAKE_ROOT$NODE_EXTRA_CA_CERTS"\n')
         cases = (
             ("NODE_EXTRA_CA_CERTS", {"NODE_EXTRA_CA_CERTS": self.ca}, True),
             ("npm's cafile", {"NPM_CAFILE": self.ca}, True),
-            ("neither", {}, False),
+            ("neither", {"carried": "LEAKED=yes"}, False),
+            ("npm failing", {"NPM_FAILS": "1"}, False),
             ("a file that is not there", {"NODE_EXTRA_CA_CERTS": self.ca + ".gone"}, False),
         )
         for name, changes, carried in cases:
@@ -258,26 +260,31 @@ class Fresh(unittest.TestCase):
                 done = self.fresh(self.tree(run=run), "ci", **changes)
                 self.assertEqual(done.returncode, 0, done.stderr)
                 if carried:
-                    self.assertIn("trust: /usr/local/share/fresh/ca.crt\nthe machine's trust\n", done.stdout)
+                    self.assertIn("trust: /usr/local/share/fresh/ca.crt \nthe machine's trust\n", done.stdout)
                 else:
-                    self.assertIn("trust: none\n", done.stdout)
+                    self.assertIn("trust: none \n", done.stdout)
 
     def test_the_days_minbase_and_provisioned_chroot_are_made_once_and_older_days_removed(self):
         os.makedirs(self.cache)
-        for old in ("trixie-20000101.tar", "trixie-20000101-ci-0123456789abcdef.tar", "bookworm-20000101.tar"):
-            with open(os.path.join(self.cache, old), "w", encoding="utf-8"):
-                pass
+        self.touch("trixie-20000101.tar", "bookworm-20000101.tar")
         tree = self.tree()
-        said = []
-        for _ in range(2):
-            said.append(self.fresh(tree, "ci").stdout)
-            self.assertEqual(self.fresh(tree, "readme").returncode, 0)
+        self.assertEqual(self.fresh(tree, "readme").returncode, 0)
+        self.assertFalse(os.path.exists(os.path.join(self.cache, "trixie-20000101.tar")))
+        # The day's minbase is there: an older day's provisioned chroot goes when today's is made.
+        self.touch("trixie-20000101-ci-0123456789abcdef.tar")
+        said = [self.fresh(tree, "ci").stdout for _ in range(2)]
+        self.assertEqual(self.fresh(tree, "readme").returncode, 0)
         self.assertEqual(len(self.noted("mmdebstrap")), 1)
         self.assertIn("CI's install step installed 3 packages\n", said[0])
         self.assertNotIn("install step", said[1])
         kept = sorted(name for name in os.listdir(self.cache) if name.endswith(".tar"))
         self.assertEqual([name for name in kept if "2000" in name], ["bookworm-20000101.tar"])
         self.assertEqual(len(kept), 3, kept)
+
+    def touch(self, *names):
+        for name in names:
+            with open(os.path.join(self.cache, name), "w", encoding="utf-8"):
+                pass
 
     def test_trials_side_by_side_make_the_days_minbase_once(self):
         tree = self.tree()
