@@ -631,30 +631,44 @@ class Objects(Fixture):
                    ("dup.o", self.compiled("src/dup.c", "int dup_one;\n")),
                    ("dup.o", self.compiled("./src/other.c", "int dup_two;\n")),
                    ("a-member-of-a-long-name.o", self.compiled("src/long.c", "int f(void) { return 2; }\n"))]
-        if shutil.which("clang") and shutil.which("llvm-dwarfdump"):
-            members.insert(1, ("w.o", self.compiled("src/w.c", "int w(void) { return 3; }\n", "clang", "--target=wasm32")))
         lib = f"{self.gamma}/usr/lib/libgamma.a"
         self.write("gamma/root/usr/lib/libgamma.a", ar_archive(members), "wb")
-        map_text = LLD_HEAD + "".join(f"       0        0        4     4         {lib}({member}):(.{section})\n"
-                                      for member, section in (("dup.o", "bss.dup_two"), ("one.o", "text.one"),
-                                                              ("a-member-of-a-long-name.o", "text.f"), ("w.o", "text.w")))
-        map_path = self.write("prog.map", map_text)
-        record_path = os.path.join(self.tmp, "prog.libraries")
-        status, _, err = run(PYTHON, self.notices, "link", "prog", map_path, record_path, self.gamma, env=self.env)
-        self.assertEqual((status, err), (0, ""))
-        with open(record_path, encoding="utf-8") as text:
-            record = json.load(text)
+        record = self.linked_by_lld(lib, (("dup.o", "bss.dup_two"), ("one.o", "text.one"),
+                                          ("a-member-of-a-long-name.o", "text.f")))
         how = "the compile unit that its debugging information names"
         self.assertEqual(self.files(record), [
             ("libgamma.a(a-member-of-a-long-name.o)", ["src/long.c"], how, "MIT"),
             ("libgamma.a(dup.o)", ["src/other.c"], how, "BSD-2-Clause"),
             ("libgamma.a(one.o)", ["src/one.c"], how, "MIT"),
-        ] + ([("libgamma.a(w.o)", ["src/w.c"], how, "MIT")] if members[1][0] == "w.o" else []))
+        ])
         # A GNU ld map does not say which of the two was taken: both sources, of two licences.
         status, err, record = self.link("prog", member_lines(lib, ["dup.o"]), self.gamma)
         self.assertEqual((status, err.count("\n"), record), (1, 1, None), err)
         self.assertIn("libgamma.a(dup.o) of libgamma-dev may be from any of src/dup.c, src/other.c, which are under "
                       "different licences or holders: which one cannot be told", err)
+
+    @unittest.skipUnless(shutil.which("clang") and shutil.which("llvm-dwarfdump"),
+                         "no clang and llvm-dwarfdump to build and read a WebAssembly object with")
+    def test_a_webassembly_member_is_from_the_compile_unit_that_its_debugging_information_names(self):
+        members = [("one.o", self.compiled("src/one.c", "int one(void) { return 1; }\n")),
+                   ("w.o", self.compiled("src/w.c", "int w(void) { return 3; }\n", "clang", "--target=wasm32"))]
+        lib = f"{self.gamma}/usr/lib/libgamma.a"
+        self.write("gamma/root/usr/lib/libgamma.a", ar_archive(members), "wb")
+        record = self.linked_by_lld(lib, (("one.o", "text.one"), ("w.o", "text.w")))
+        how = "the compile unit that its debugging information names"
+        self.assertEqual(self.files(record), [("libgamma.a(one.o)", ["src/one.c"], how, "MIT"),
+                                              ("libgamma.a(w.o)", ["src/w.c"], how, "MIT")])
+
+    def linked_by_lld(self, lib, taken):
+        """The record of a link whose lld map shows it taking each (member, section) of TAKEN from LIB."""
+        map_text = LLD_HEAD + "".join(f"       0        0        4     4         {lib}({member}):(.{section})\n"
+                                      for member, section in taken)
+        map_path = self.write("prog.map", map_text)
+        record_path = os.path.join(self.tmp, "prog.libraries")
+        status, _, err = run(PYTHON, self.notices, "link", "prog", map_path, record_path, self.gamma, env=self.env)
+        self.assertEqual((status, err), (0, ""))
+        with open(record_path, encoding="utf-8") as text:
+            return json.load(text)
 
     def test_an_import_stub_is_from_the_module_definitions_of_its_library(self):
         for tool in ("x86_64-w64-mingw32-dlltool", "x86_64-w64-mingw32-gcc"):
