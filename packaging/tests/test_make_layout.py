@@ -21,8 +21,9 @@ from machinery import SOURCE, Tree, run
 
 SCRIPT = os.path.join(SOURCE, "packaging", "make-layout")
 SUITE = "testsuite"
-HEAD = ("# SPDX-FileCopyrightText: 2026 The parkfee and tempclass developers\n#\n"
-        "# SPDX-License-Identifier: MIT\n\n")
+# A layout's copyright and licence lines, as the project's own layouts have them.
+with open(os.path.join(SOURCE, "packaging", "layouts", "musl-1.2.3"), encoding="utf-8") as text:
+    HEAD = "".join(text.readlines()[:4])
 
 # Each tarball's files, and those of them that its layout names.
 MUSL = ["Makefile", "arch/x86_64/bits/alltypes.h.in", "arch/mips/bits/alltypes.h.in", "include/stdio.h",
