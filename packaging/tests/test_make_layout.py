@@ -74,9 +74,10 @@ class MakeLayout(Tree):
             out.write(self.gpg("--export", name))
         return keyring
 
-    def publish(self, name, version, files, top):
+    def publish(self, name, version, files, top, tarball=True, release="13.8"):
         """The mirror, serving the source package NAME at VERSION, whose upstream tarball holds
-        FILES under the folder TOP, in a suite of Debian 13."""
+        FILES under the folder TOP (TARBALL False: it has none; bytes: those are its tarball), in
+        a suite of Debian RELEASE (None: its Release file gives no version)."""
         upstream = version.rsplit("-", 1)[0]
         mirror = os.path.join(self.tmp, "mirror")
         shutil.rmtree(mirror, True)
@@ -88,8 +89,11 @@ class MakeLayout(Tree):
                 info = tarfile.TarInfo(path.rstrip("/"))
                 info.type = tarfile.DIRTYPE if path.endswith("/") else tarfile.REGTYPE
                 tar.addfile(info, None if path.endswith("/") else io.BytesIO(b""))
-        parts = {f"{name}_{upstream}.orig.tar.gz": buffer.getvalue(),
-                 f"{name}_{version}.debian.tar.xz": b"debian\n"}
+        parts = {f"{name}_{version}.debian.tar.xz": b"debian\n"}
+        if tarball:
+            parts[f"{name}_{upstream}.orig.tar.gz"] = buffer.getvalue() if tarball is True else tarball
+            # Upstream's signature of it, which sorts after it.
+            parts[f"{name}_{upstream}.orig.tar.gz.asc"] = b"-----BEGIN PGP SIGNATURE-----\n"
         parts[f"{name}_{version}.dsc"] = (f"Format: 3.0 (quilt)\nSource: {name}\nVersion: {version}\n").encode()
         for file_name, data in parts.items():
             with open(os.path.join(pool, file_name), "wb") as out:
@@ -102,7 +106,7 @@ class MakeLayout(Tree):
         os.makedirs(os.path.join(dists, "main", "source"))
         with open(os.path.join(dists, "main", "source", "Sources"), "wb") as out:
             out.write(sources)
-        release = (f"Origin: Debian\nLabel: Debian\nSuite: {SUITE}\nVersion: 13.8\nCodename: {SUITE}\n"
+        release = (f"Origin: Debian\nLabel: Debian\nSuite: {SUITE}\n{'Version: ' + release + chr(10) if release else ''}Codename: {SUITE}\n"
                    f"Date: Sat, 01 Jan 2000 00:00:00 UTC\nArchitectures: amd64 source\nComponents: main\n"
                    f"SHA256:\n {hashlib.sha256(sources).hexdigest()} {len(sources)} main/source/Sources\n")
         with open(os.path.join(dists, "Release"), "w", encoding="utf-8") as out:
@@ -111,9 +115,12 @@ class MakeLayout(Tree):
             out.write(self.gpg("--local-user", "signer", "--clearsign", "--output", "-", os.path.join(dists, "Release")))
         return "file://" + mirror
 
-    def make(self, mirror, *args, keyring=None):
+    def make(self, mirror, *args, keyring=None, **env):
+        """Runs the script, its temporary files in a folder of the test's own, self.tmp/work."""
+        os.makedirs(os.path.join(self.tmp, "work"), exist_ok=True)
         return run("bash", self.script, *args,
-                   env=clean_env(DEBIAN_MIRROR=mirror, DEBIAN_ARCHIVE_KEYRING=keyring or self.keyring))
+                   env=clean_env(DEBIAN_MIRROR=mirror, DEBIAN_ARCHIVE_KEYRING=keyring or self.keyring,
+                                 TMPDIR=os.path.join(self.tmp, "work"), **env))
 
     def layout(self, name):
         path = os.path.join(self.tmp, "src", "packaging", "layouts", name)
@@ -144,6 +151,7 @@ class MakeLayout(Tree):
                 path = os.path.join(self.tmp, "src", "packaging", "layouts", layout)
                 self.assertEqual(out, path + "\n")
                 self.assertEqual(self.layout(layout), HEAD + head + "".join(f + "\n" for f in listed))
+                self.assertEqual(os.listdir(os.path.join(self.tmp, "work")), [], "what it fetched is left")
 
     def test_what_cannot_be_fetched_or_checked_is_refused_in_one_line_and_nothing_is_written(self):
         mirror = self.publish("musl", "1.2.9-1", MUSL, "musl-1.2.9")
@@ -162,6 +170,42 @@ class MakeLayout(Tree):
                 self.assertEqual(len(err.splitlines()), 1, err)
                 self.assertIn(message, err)
                 self.assertEqual(os.listdir(os.path.join(self.tmp, "src", "packaging", "layouts")), [])
+        etc = self.write("etc/apt.conf", f'Dir::Etc::sourcelist "{self.tmp}/etc/none";\n'
+                                         f'Dir::Etc::sourceparts "{self.tmp}/etc/none.d";\n')
+        published = [
+            ("a source package without its upstream tarball", {"tarball": False}, {},
+             f"the source package musl 1.2.9-1 of {SUITE} holds no musl_1.2.9.orig.tar.*"),
+            ("a suite whose Release file gives no version", {"release": None}, {},
+             f"{SUITE}'s Release file gives no version, to name the Debian release by"),
+            ("no mirror in apt's sources", {}, {"APT_CONFIG": etc, "mirror": ""},
+             "no Debian mirror in apt's sources to fetch musl 1.2.9-1 from: name one in DEBIAN_MIRROR"),
+            ("a tarball that tar cannot read", {"tarball": b"no tarball\n"}, {}, None),
+        ]
+        for case, spoil, env, message in published:
+            with self.subTest(case):
+                mirror = self.publish("musl", "1.2.9-1", MUSL, "musl-1.2.9", **spoil)
+                status, out, err = self.make(env.pop("mirror", mirror), SUITE, "musl", "1.2.9-1", **env)
+                self.assertNotEqual(status, 0)
+                self.assertEqual(out, "")
+                if message:
+                    self.assertEqual((status, len(err.splitlines())), (1, 1), err)
+                    self.assertIn(message, err)
+                self.assertEqual(os.listdir(os.path.join(self.tmp, "src", "packaging", "layouts")), [])
+
+    def test_a_layout_is_the_same_in_any_locale(self):
+        # The maintainer's own locale, en_US, compiled here: it sorts a.def before B.def, and the C
+        # locale, whose order packaging/notices and the layouts keep, after it.
+        locales = os.path.join(self.tmp, "locales")
+        os.makedirs(locales)
+        made = run("localedef", "-i", "en_US", "-f", "UTF-8", os.path.join(locales, "en_US.UTF-8"))
+        english = {"LOCPATH": locales, "LC_ALL": "en_US.UTF-8"}
+        if made[0] != 0 or run("sort", env=dict(os.environ, **english), input="B\na\n")[1] != "a\nB\n":
+            self.skipTest(f"no en_US locale here: localedef {made[2].strip()}")
+        files = ["mingw-w64-crt/lib-common/a.def", "mingw-w64-crt/lib-common/B.def"]
+        mirror = self.publish("mingw-w64", "13.0.0-1", files, "mingw-w64-v13.0.0")
+        status, _, err = self.make(mirror, SUITE, "mingw-w64", "13.0.0-1", **english)
+        self.assertEqual((status, err), (0, ""))
+        self.assertTrue(self.layout("mingw-w64-13.0.0").endswith("".join(f + "\n" for f in sorted(files))))
 
     def test_usage(self):
         for args, status, stream in (((), 2, 2), (("--help",), 0, 1)):
