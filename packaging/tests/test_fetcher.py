@@ -100,12 +100,15 @@ class Fetcher(Tree):
             out.write(signed)
 
     def fetch(self, version="1.0-1", keyring=None, package="fake", arch=ARCH, sources=None, folder=None,
-              strace=None):
+              strace=None, path=None):
         """Runs the fetcher; with SOURCES ({file name: text}), on the mirror those name, as apt's
         sources in a folder of their own, else on DEBIAN_MIRROR; with STRACE, (CALLS, PATH), every
-        one of those system calls on that path failing."""
+        one of those system calls on that path failing; with PATH, a folder searched before the
+        machine's own for the commands."""
         folder = folder or os.path.join(self.tmp, "build", "fetched")
         env = clean_env(DEBIAN_ARCHIVE_KEYRING=keyring or self.keyring)
+        if path:
+            env["PATH"] = path + os.pathsep + env["PATH"]
         if sources is None:
             env["DEBIAN_MIRROR"] = "file://" + self.mirror
         else:
@@ -168,6 +171,27 @@ class Fetcher(Tree):
                 self.assertEqual(out, "")
                 self.assertEqual(len(err.splitlines()), 1, err)
                 self.assertIn(why, err)
+                self.assertFalse(os.path.exists(os.path.join(folder, "root")))
+
+    def test_a_missing_key_is_named_as_either_verifier_says_it(self):
+        """apt checks the lists with gpgv, or from apt 3.0 (Debian 13) with sqv, which says it in
+        words of its own: an apt-get that says what each says, as apt passes it on."""
+        said = {
+            "gpgv": "W: GPG error: MIRROR testsuite InRelease: The following signatures couldn't be verified "
+                    "because the public key is not available: NO_PUBKEY 6ED0E7B82643E131",
+            "sqv": "W: OpenPGP signature verification failed: MIRROR testsuite InRelease: Sub-process /usr/bin/sqv "
+                   "returned an error code (1), error message is: Missing key 4CB50190207B4758A3F73A796ED0E7B82643E131, "
+                   "which is needed to verify signature.",
+        }
+        for verifier, words in said.items():
+            with self.subTest(verifier):
+                self.write(f"{verifier}/said", words + "\n")
+                stub = self.write(f"{verifier}/apt-get", '#!/bin/sh\ncat "$(dirname "$0")/said"\nexit 100\n')
+                os.chmod(stub, 0o755)
+                status, out, err, folder = self.fetch(path=os.path.dirname(stub))
+                self.assertEqual((status, out), (1, ""))
+                self.assertEqual(len(err.splitlines()), 1, err)
+                self.assertIn(f"this machine's keyring lacks {SUITE}'s keys", err)
                 self.assertFalse(os.path.exists(os.path.join(folder, "root")))
 
     def test_the_machines_own_mirror_is_found_in_its_sources(self):

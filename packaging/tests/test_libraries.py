@@ -21,8 +21,16 @@ from machinery import script_module  # noqa: E402
 
 notices = script_module("notices", os.path.join(HERE, "..", "notices"))
 
+
+def gcc_package():
+    """The package of the machine's own libgcc, named after its Debian's GCC (libgcc-12-dev, libgcc-14-dev)."""
+    owner = subprocess.run(["dpkg-query", "-S", "libgcc.a"], capture_output=True, text=True, check=False).stdout
+    found = sorted(set(re.findall(r"^(libgcc-[0-9]+-dev)(?::[a-z0-9]+)?: ", owner, re.M)))
+    return found[-1] if found else "libgcc-N-dev"
+
+
 # The package of each row whose copyright file is read.
-PACKAGES = {"musl": "musl-dev", "libgcc": "libgcc-12-dev", "wasi-libc": "wasi-libc",
+PACKAGES = {"musl": "musl-dev", "libgcc": gcc_package(), "wasi-libc": "wasi-libc",
             "MinGW-w64 runtime": "mingw-w64-x86-64-dev", "glibc": "libc6-dev"}
 
 # Debian's short names and the SPDX identifiers of the same licences (the SPDX licence list);
@@ -30,21 +38,24 @@ PACKAGES = {"musl": "musl-dev", "libgcc": "libgcc-12-dev", "wasi-libc": "wasi-li
 SPDX = {"MIT": "MIT", "BSD-2-clause": "BSD-2-Clause", "BSD-3-clause": "BSD-3-Clause", "ISC": "ISC",
         "CC0-1.0": "CC0-1.0", "Apache-2.0": "Apache-2.0", "ZPL-2.1": "ZPL-2.1"}
 
-# What each free-form copyright file must say for the row's licence of each kind of file to
-# follow from it: the row, a file name its rules cover, the licence, and the file's words.
+# What each free-form row's copyright file must say for the row's licence of each kind of file to
+# follow from it: the row, a file name its rules cover, the licence, and the file's words in each
+# form it is shipped in (glibc's is machine-readable from Debian 13, its Files: * under LGPL-2.1+).
+LGPL = (r"Lesser General Public\s+License as published by the Free Software Foundation; either\s+"
+        r"version 2.1 of the License, or \(at your option\) any later version")
 FREE = [
     ("libgcc", "libgcc.a(_udivdi3.o)", "GPL-3.0-or-later WITH GCC-exception-3.1",
-     [r"The following runtime libraries are licensed under the terms of the\s+GNU General Public "
-      r"License \(v3 or later\) with version 3.1 of the GCC\s+Runtime Library Exception",
-      r"- libgcc \(libgcc/"]),
+     {"free-form": [r"The following runtime libraries are licensed under the terms of the\s+GNU General Public "
+                    r"License \(v3 or later\) with version 3.1 of the GCC\s+Runtime Library Exception",
+                    r"- libgcc \(libgcc/"]}),
     ("glibc", "libc.so.6", "LGPL-2.1-or-later",
-     [r"Most of the GNU C library is under the following copyright:",
-      r"Lesser General Public\s+License as published by the Free Software Foundation; either\s+"
-      r"version 2.1 of the License, or \(at your option\) any later version"]),
+     {"free-form": [r"Most of the GNU C library is under the following copyright:", LGPL],
+      "machine-readable": [r"(?m)^Files: \*\nCopyright: [0-9-]+ Free Software Foundation, Inc\.\nLicense: LGPL-2\.1\+$",
+                           LGPL]}),
     # The start-up files carry, in their own sources, the exception that SPDX names
     # GCC-exception-2.0-note; the copyright file gives them the library's LGPL.
     ("glibc", "crti.o", "LGPL-2.1-or-later WITH GCC-exception-2.0-note",
-     [r"version 2.1 of the License, or \(at your option\) any later version"]),
+     {"free-form": [LGPL], "machine-readable": [LGPL]}),
 ]
 
 
@@ -103,14 +114,17 @@ class Rows(unittest.TestCase):
                 path = self.copyright_file(name)
                 with open(path, encoding="utf-8") as text:
                     text = text.read()
-                for phrase in words:
-                    self.assertRegex(text, phrase)
+                form = "machine-readable" if notices.machine_readable(path) else "free-form"
+                self.assertIn(form, words, f"{path} is {form}, of which the test knows no words")
+                # Each failure names the file, not its whole text.
+                for phrase in words[form]:
+                    self.assertTrue(re.search(phrase, text), f"{path} does not say {phrase}")
                 got, holders = notices.licence_of(self.table[name], {"package": PACKAGES[name], "version": "0"},
                                                   path, member, [], {})
                 self.assertEqual(got, expression)
                 self.assertTrue(holders and holders[0].strip(), f"no copyright lines of {name}")
                 for line in holders:
-                    self.assertIn(line.strip(), text)
+                    self.assertTrue(line.strip() in text, f"{path} holds no line {line.strip()}")
 
     def test_each_licence_a_row_may_give_has_its_text(self):
         for name, row in self.table.items():

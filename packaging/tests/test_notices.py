@@ -9,6 +9,7 @@ written from it, on small fixtures: two packages unpacked into folders of their 
 musl is), a table of two libraries, and a few lines of map."""
 
 import base64
+import glob
 import hashlib
 import shutil
 import io
@@ -264,8 +265,12 @@ class Link(Fixture):
                     self.assertEqual((status, err), (1, f"{self.notices}: {answer}\n"))
 
     def test_an_installed_packages_object_is_named_with_the_source_that_dpkg_knows(self):
-        # A cross toolchain's package, whose source and its version are not the package's own.
-        path = "/usr/lib/gcc-cross/aarch64-linux-gnu/12/crtbegin.o"
+        # A cross toolchain's package, whose source and its version are not the package's own;
+        # its folder is named after the Debian's GCC (12, 14, ...).
+        found = sorted(glob.glob("/usr/lib/gcc-cross/aarch64-linux-gnu/*/crtbegin.o"))
+        if not found:
+            self.skipTest("no aarch64 cross toolchain (g++-aarch64-linux-gnu) holds a crtbegin.o")
+        path = found[0]
         owner = run("dpkg-query", "-S", path)
         if owner[0] != 0:
             self.skipTest(f"no package holds {path}")
@@ -573,6 +578,32 @@ License: MIT
 
 
 class Holders(Fixture):
+    def test_a_free_form_row_reads_its_packages_copyright_file_in_either_form(self):
+        """glibc's copyright file, free-form in Debian 12, is machine-readable in Debian 13: the
+        row's "SOURCE or dep5:NAMES" takes the holders from whichever form the package ships."""
+        row = "libdelta-dev | delta | under:lib/ | free:*=MIT | lines:^Beta is Copyright:^$ or dep5:BSD-2-clause | MIT=project\n"
+        cases = [
+            ("free-form", BETA_COPYRIGHT, row, 0, [["Beta is Copyright (C) 2001, 2002", "Free Software Foundation, Inc."]]),
+            ("machine-readable", DELTA_COPYRIGHT, row, 0, [["2020 Delta Author", "2019 Someone Else"]]),
+            ("machine-readable, and the row names no dep5 source", DELTA_COPYRIGHT,
+             row.replace("or dep5:BSD-2-clause", "or lines:^Nowhere:^$"), 1, None),
+        ]
+        for case, text, table_row, status, holders in cases:
+            with self.subTest(case):
+                self.write("src/packaging/libraries", TABLE + table_row)
+                delta = self.package(f"delta-{status}-{len(table_row)}-{len(text)}", "libdelta-dev", "2", "delta", text, "13")
+                self.write(f"{os.path.basename(os.path.dirname(delta))}/root/usr/lib/crt0.o", ELF, "wb")
+                got, err, record = self.link("prog", f"LOAD {delta}/usr/lib/crt0.o\n", delta)
+                self.assertEqual(got, status, err)
+                if status == 0:
+                    self.assertEqual(err, "")
+                    self.assertEqual([f["copyright"] for e in record["libraries"] for f in e["files"]], holders)
+                else:
+                    self.assertEqual(err.count("\n"), 1, err)
+                    self.assertIn(f"{delta}/usr/share/doc/libdelta-dev/copyright is machine-readable, and "
+                                  f"{self.tmp}/src/packaging/libraries names no source of its copyright lines "
+                                  "for that form: lines:^Beta is Copyright:^$ or lines:^Nowhere:^$", err)
+
     def test_a_free_form_row_may_take_its_holders_from_the_stanzas_of_the_licences_it_names(self):
         self.write("src/packaging/libraries", TABLE + "libdelta-dev | delta | under:lib/ | free:*=MIT | dep5:MIT,BSD-2-clause | MIT=dep5:MIT\n")
         delta = self.package("delta", "libdelta-dev", "2", "delta", DELTA_COPYRIGHT, "12")
@@ -631,30 +662,44 @@ class Objects(Fixture):
                    ("dup.o", self.compiled("src/dup.c", "int dup_one;\n")),
                    ("dup.o", self.compiled("./src/other.c", "int dup_two;\n")),
                    ("a-member-of-a-long-name.o", self.compiled("src/long.c", "int f(void) { return 2; }\n"))]
-        if shutil.which("clang") and shutil.which("llvm-dwarfdump"):
-            members.insert(1, ("w.o", self.compiled("src/w.c", "int w(void) { return 3; }\n", "clang", "--target=wasm32")))
         lib = f"{self.gamma}/usr/lib/libgamma.a"
         self.write("gamma/root/usr/lib/libgamma.a", ar_archive(members), "wb")
-        map_text = LLD_HEAD + "".join(f"       0        0        4     4         {lib}({member}):(.{section})\n"
-                                      for member, section in (("dup.o", "bss.dup_two"), ("one.o", "text.one"),
-                                                              ("a-member-of-a-long-name.o", "text.f"), ("w.o", "text.w")))
-        map_path = self.write("prog.map", map_text)
-        record_path = os.path.join(self.tmp, "prog.libraries")
-        status, _, err = run(PYTHON, self.notices, "link", "prog", map_path, record_path, self.gamma, env=self.env)
-        self.assertEqual((status, err), (0, ""))
-        with open(record_path, encoding="utf-8") as text:
-            record = json.load(text)
+        record = self.linked_by_lld(lib, (("dup.o", "bss.dup_two"), ("one.o", "text.one"),
+                                          ("a-member-of-a-long-name.o", "text.f")))
         how = "the compile unit that its debugging information names"
         self.assertEqual(self.files(record), [
             ("libgamma.a(a-member-of-a-long-name.o)", ["src/long.c"], how, "MIT"),
             ("libgamma.a(dup.o)", ["src/other.c"], how, "BSD-2-Clause"),
             ("libgamma.a(one.o)", ["src/one.c"], how, "MIT"),
-        ] + ([("libgamma.a(w.o)", ["src/w.c"], how, "MIT")] if members[1][0] == "w.o" else []))
+        ])
         # A GNU ld map does not say which of the two was taken: both sources, of two licences.
         status, err, record = self.link("prog", member_lines(lib, ["dup.o"]), self.gamma)
         self.assertEqual((status, err.count("\n"), record), (1, 1, None), err)
         self.assertIn("libgamma.a(dup.o) of libgamma-dev may be from any of src/dup.c, src/other.c, which are under "
                       "different licences or holders: which one cannot be told", err)
+
+    @unittest.skipUnless(shutil.which("clang") and shutil.which("llvm-dwarfdump"),
+                         "no clang and llvm-dwarfdump to build and read a WebAssembly object with")
+    def test_a_webassembly_member_is_from_the_compile_unit_that_its_debugging_information_names(self):
+        members = [("one.o", self.compiled("src/one.c", "int one(void) { return 1; }\n")),
+                   ("w.o", self.compiled("src/w.c", "int w(void) { return 3; }\n", "clang", "--target=wasm32"))]
+        lib = f"{self.gamma}/usr/lib/libgamma.a"
+        self.write("gamma/root/usr/lib/libgamma.a", ar_archive(members), "wb")
+        record = self.linked_by_lld(lib, (("one.o", "text.one"), ("w.o", "text.w")))
+        how = "the compile unit that its debugging information names"
+        self.assertEqual(self.files(record), [("libgamma.a(one.o)", ["src/one.c"], how, "MIT"),
+                                              ("libgamma.a(w.o)", ["src/w.c"], how, "MIT")])
+
+    def linked_by_lld(self, lib, taken):
+        """The record of a link whose lld map shows it taking each (member, section) of TAKEN from LIB."""
+        map_text = LLD_HEAD + "".join(f"       0        0        4     4         {lib}({member}):(.{section})\n"
+                                      for member, section in taken)
+        map_path = self.write("prog.map", map_text)
+        record_path = os.path.join(self.tmp, "prog.libraries")
+        status, _, err = run(PYTHON, self.notices, "link", "prog", map_path, record_path, self.gamma, env=self.env)
+        self.assertEqual((status, err), (0, ""))
+        with open(record_path, encoding="utf-8") as text:
+            return json.load(text)
 
     def test_an_import_stub_is_from_the_module_definitions_of_its_library(self):
         for tool in ("x86_64-w64-mingw32-dlltool", "x86_64-w64-mingw32-gcc"):
