@@ -59,6 +59,10 @@ function(add_console_program name)
     get_filename_component(table ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../packaging/libraries ABSOLUTE)
     file(MAKE_DIRECTORY ${notices})
     target_link_options(${name} PRIVATE LINKER:-Map=${notices}/${name}.map)
+    # GNU ld writes the map's headings in the user's language, which the script cannot read, so
+    # the link runs in the C locale; a launcher of the user's own still runs, after it.
+    set_property(TARGET ${name} PROPERTY CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env LC_ALL=C
+                                                             ${CMAKE_CXX_LINKER_LAUNCHER})
     # Linked again when the script and its table change, so that the record follows them.
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${script} ${table})
     # The script runs under the system's Python, where there is one, and starts itself again there

@@ -21,7 +21,8 @@
 # architecture, as dpkg-buildpackage --host-arch would make it. The package build reads
 # DEBIAN_ARCH too, for the package's Architecture and dpkg-shlibdeps.
 function(_debian_arch out variable)
-  execute_process(COMMAND dpkg-architecture -a ${DEBIAN_ARCH} -q${variable} OUTPUT_VARIABLE value
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C dpkg-architecture -a ${DEBIAN_ARCH} -q${variable}
+                  OUTPUT_VARIABLE value
                   OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
   set(${out} "${value}" PARENT_SCOPE)
 endfunction()
@@ -46,9 +47,10 @@ else()
 endif()
 
 function(_debian_buildflag out name)
-  # CC names the target's compiler, which dpkg-architecture would otherwise warn does not match.
+  # CC names the target's compiler, which dpkg-architecture would otherwise warn does not match;
+  # the flags are read, so in the C locale, as every tool's answer that a build reads.
   execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all CC=${_gnu_type}-gcc
+    COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C DEB_BUILD_MAINT_OPTIONS=hardening=+all CC=${_gnu_type}-gcc
             dpkg-architecture -a ${DEBIAN_ARCH} -c dpkg-buildflags --get ${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/..
     OUTPUT_VARIABLE flags

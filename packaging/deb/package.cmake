@@ -15,8 +15,9 @@
 
 cmake_minimum_required(VERSION 3.25)
 
+# Runs a tool whose output is read, in the C locale, whatever the user's.
 function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status ERROR_VARIABLE err OUTPUT_VARIABLE out
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${ARGN} RESULT_VARIABLE status ERROR_VARIABLE err OUTPUT_VARIABLE out
                   OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(NOT status EQUAL 0)
     list(JOIN ARGN " " command)
@@ -74,7 +75,7 @@ file(WRITE ${work}/debian/control "")
 file(MAKE_DIRECTORY ${root}/DEBIAN)
 # CC names the architecture's compiler, which dpkg-architecture would otherwise warn does not match.
 run(dpkg-architecture -a ${arch} -qDEB_HOST_GNU_TYPE)
-execute_process(COMMAND ${CMAKE_COMMAND} -E env CC=${out}-gcc dpkg-architecture -a ${arch} -c dpkg-shlibdeps -O ${programs}
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C CC=${out}-gcc dpkg-architecture -a ${arch} -c dpkg-shlibdeps -O ${programs}
                 WORKING_DIRECTORY ${work} OUTPUT_VARIABLE shlibs
                 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX REPLACE "^shlibs:Depends=" "" depends "${shlibs}")

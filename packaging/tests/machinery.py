@@ -49,6 +49,28 @@ class Tree(unittest.TestCase):
         with open(os.path.join(self.tmp, path), encoding="utf-8") as text:
             return text.read()
 
+    def users_locale(self, locale, domain):
+        """The environment of a user whose locale is LOCALE (language_COUNTRY.CHARSET), compiled
+        here with localedef, where the messages of DOMAIN (ld, bfd: a tool's or library's
+        translation, as gettext names it) are translated; skips the test where either cannot be
+        had. The machine's own locales are left as they are."""
+        language, _, charset = locale.partition(".")
+        # gettext falls back from pt_BR to pt.
+        if not any(os.path.exists(f"/usr/share/locale/{name}/LC_MESSAGES/{domain}.mo")
+                   for name in (language, language.split("_")[0])):
+            self.skipTest(f"no translation of {domain} for {language} here (/usr/share/locale/*/LC_MESSAGES/{domain}.mo)")
+        locales = os.path.join(self.tmp, "locales")
+        os.makedirs(locales, exist_ok=True)
+        if not os.path.exists(os.path.join(locales, locale)):
+            if not shutil.which("localedef"):
+                self.skipTest(f"no localedef (libc-bin) to make {locale} with")
+            made = run("localedef", "-i", language, "-f", charset, os.path.join(locales, locale))
+            if made[0] != 0:
+                self.skipTest(f"no {locale} here (the locales package gives its sources): localedef {made[2].strip()}")
+        # LANGUAGE would choose the messages' language before the locale does.
+        env = {k: v for k, v in os.environ.items() if k != "LANGUAGE"}
+        return dict(env, LOCPATH=locales, LC_ALL=locale)
+
     def source_copy(self, table=None):
         """packaging/ and LICENSES/ copied into self.tmp/src, with TABLE as its table of
         libraries if given; returns the path of the copy's packaging/notices."""

@@ -226,7 +226,8 @@ class Needs(Tree):
             root = self.tree()
             commit_all(root, env)
             self.write("tree/.git/index", "not an index")
-            return (root, r"fatal: [^\n]*index[^\n]*\n",
+            # git's own line, in the user's language: only the file it names is the same in any.
+            return (root, r"[^\n]*\.git/index[^\n]*\n",
                     "packaging/dist: git status failed, so whether the tracked files are committed is unknown\n")
 
         def changed():
@@ -500,7 +501,8 @@ class Release(Checkout):
                                      "writing the bills of materials", "writing the VEX document",
                                      "the release is unsigned: set RELEASE_SIGNING_KEY to a key of your keyring to "
                                      "sign SHA256SUMS", "build/dist:"])
-        self.assertRegex(lines[7], r"^total \d+$")
+        # ls -l's total, in the user's language.
+        self.assertRegex(lines[7], r"^\S+ \d+$")
         self.assertEqual(sorted(line.rsplit(" ", 1)[1] for line in lines[8:]), files)
         dist = os.path.join(self.repo, "build", "dist")
         self.assertEqual(sorted(os.listdir(dist)), files)

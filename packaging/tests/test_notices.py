@@ -80,6 +80,9 @@ Words after the exception.
 # start of another Python first; one test starts it as its first line has it.
 PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
 
+# Users' locales, whose languages binutils translates into: pt_BR's by ld's own and bfd's pt.
+USERS_LOCALES = ("fr_FR.UTF-8", "es_ES.UTF-8", "pt_BR.UTF-8", "ja_JP.UTF-8")
+
 # What begins a GNU ld map's memory map; the fixtures' lines follow it.
 MAP_HEAD = "Linker script and memory map\n\n"
 
@@ -1175,6 +1178,26 @@ class Sbom(Fixture):
                          ["libalpha-dev:amd64@first", "libbeta-12-dev:amd64@first", "dll:kernel32.dll", "dll:msvcrt.dll"])
         self.assertEqual(dependencies["second"][-1:], ["dll:kernel32.dll"])
 
+    def test_a_windows_programs_dlls_are_named_in_the_users_language_too(self):
+        # objdump names the DLLs under a heading in the user's language: read in it, they were lost.
+        compiler = "x86_64-w64-mingw32-gcc"
+        if not shutil.which(compiler):
+            self.skipTest(f"no {compiler} to build a Windows program with")
+        records = self.two_programs()
+        source = self.write("main.c", "int main(void) { return 0; }\n")
+        subprocess.run([compiler, "-o", source[:-2] + ".exe", source], check=True)
+        with open(source[:-2] + ".exe", "rb") as exe:
+            program = exe.read()
+        windows = os.path.join(self.tmp, "x-windows.zip")
+        zip_file(windows, {"x/first.exe": program, "x/second.exe": program})
+        for locale in USERS_LOCALES:
+            with self.subTest(locale):
+                self.env = dict(self.users_locale(locale, "bfd"), SOURCE_DATE_EPOCH="1800000000")
+                self.assertEqual(self.sbom(windows, *records), (0, "", ""))
+                with open(windows + ".cdx.json", encoding="utf-8") as text:
+                    dlls = [c["name"] for c in json.load(text)["components"] if c["bom-ref"].startswith("dll:")]
+                self.assertEqual(dlls, ["KERNEL32.dll", "msvcrt.dll"])
+
     def test_the_tools_that_linked_the_programs_are_named_once_each(self):
         # A compiler and linkers of no package, which say who they are on stdout or on stderr, and
         # CMake's part played by a program of a package (the Python that runs these tests' tools).
@@ -1374,6 +1397,35 @@ class Sbom(Fixture):
             status, _, err = self.check(tar)
             self.assertEqual((status, err.count("\n")), (1, 1), err)
             self.assertIn(f"{tar}.cdx.json is no bill of materials of {tar} (", err)
+
+
+class UsersLanguage(Tree):
+    """A release build in the user's language: GNU ld writes its map in it, unless told not to."""
+
+    def test_a_release_build_in_the_users_language_links_and_records_what_it_does_in_c(self):
+        for tool in ("cmake", "g++", "ld"):
+            if not shutil.which(tool):
+                self.skipTest(f"no {tool} to build a program with")
+        self.write("src/CMakeLists.txt", "cmake_minimum_required(VERSION 3.25)\nproject(x CXX)\n"
+                   f"include({SOURCE}/cmake/console-program.cmake)\nadd_console_program(prog)\n")
+        self.write("src/prog.cpp", "int main() { return 0; }\n")
+        self.write("src/prog.1", ".TH PROG 1\n")
+        generator = ["-G", "Ninja"] if shutil.which("ninja") else []
+
+        def build(locale, env):
+            folder = os.path.join(self.tmp, f"build-{locale}")
+            status, out, err = run("cmake", "-S", os.path.join(self.tmp, "src"), "-B", folder, *generator,
+                                   "-DRELEASE_NOTICES=ON", "-DUSE_PO4A=OFF", "-DCMAKE_BUILD_TYPE=Release", env=env)
+            if status == 0:
+                status, out, err = run("cmake", "--build", folder, env=env)
+            self.assertEqual(status, 0, out + err)
+            with open(os.path.join(folder, "notices", "prog.libraries"), encoding="utf-8") as record:
+                return record.read()
+
+        c = build("C", dict(os.environ, LC_ALL="C"))
+        for locale in USERS_LOCALES:
+            with self.subTest(locale):
+                self.assertEqual(build(locale, self.users_locale(locale, "ld")), c)
 
 
 class CommandLine(Fixture):
