@@ -45,8 +45,12 @@ def members(path):
         return {i.name: archive.extractfile(i).read() for i in archive.getmembers() if i.isfile()}
 
 
-@unittest.skipUnless(shutil.which("groff") and shutil.which("zip") and shutil.which("cmake"),
-                     "cmake, groff and zip (cmake, groff-base, zip) are not all installed")
+# Named as each is missing, by the command and the Debian package that brings it.
+MISSING = [f"{command} ({package})" for command, package in (("cmake", "cmake"), ("groff", "groff-base"), ("zip", "zip"))
+           if not shutil.which(command)]
+
+
+@unittest.skipIf(MISSING, f"not installed: {', '.join(MISSING)}")
 class ReleaseArchive(Tree):
     def setUp(self):
         super().setUp()
