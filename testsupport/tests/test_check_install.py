@@ -20,13 +20,22 @@ import sys
 import tarfile
 import tempfile
 import unittest
+import zipfile
 
 TOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 STATIC = "parkfee-tempclass-1.0.0-linux-x86_64.tar.gz"
 PAGE = "parkfee-tempclass-1.0.0-web.html"
+DEB = "parkfee-tempclass_1.0.0_amd64.deb"
+ZIP = "parkfee-tempclass-1.0.0-windows-x86_64.zip"
+WASI = "parkfee-tempclass-1.0.0-wasm32-wasi.tar.gz"
 ARTEFACTS = ("# PRESET  FILE  KIND  MACHINE  EMULATOR...\n"
-             "static       NAME-VERSION-linux-x86_64.tar.gz  static  X86-64  -\n"
-             "wasm32-wasi  NAME-VERSION-web.html             page    -       -\n")
+             "package      NAME_VERSION_amd64.deb            deb      X86-64  -\n"
+             "static       NAME-VERSION-linux-x86_64.tar.gz  static   X86-64  -\n"
+             "windows      NAME-VERSION-windows-x86_64.zip   windows  -       wine\n"
+             "wasm32-wasi  NAME-VERSION-wasm32-wasi.tar.gz   wasi     -       node\n"
+             "wasm32-wasi  NAME-VERSION-web.html             page     -       -\n")
+ALL = (DEB, STATIC, ZIP, WASI, PAGE)
+VEX = "parkfee-tempclass-1_0_0-vex.json"
 PROGRAM = b"\x7fELF a program\n"
 
 
@@ -43,7 +52,7 @@ def bill(program=PROGRAM, members=("libc.a(fwrite.lo)", "crt1.o"), extra=()):
     return {"components": components, "dependencies": [{"ref": "parkfee", "dependsOn": refs}]}
 
 
-def vex(products=(STATIC, PAGE)):
+def vex(products=ALL):
     return {"vulnerabilities": [{
         "cve": "CVE-2025-26519",
         "product_status": {"known_not_affected": list(products)},
@@ -71,16 +80,45 @@ class CheckInstall(unittest.TestCase):
         with open(path, "w", encoding="utf-8") as out:
             out.write(text)
 
-    def make(self, static_bill=None, page_bill=None, vex_document=None, shipped=PROGRAM):
-        with tarfile.open(os.path.join(self.release, STATIC), "w:gz") as archive:
-            entry = tarfile.TarInfo("parkfee-tempclass-1.0.0-linux-x86_64/bin/parkfee")
-            entry.size, entry.mode = len(shipped), 0o755
-            archive.addfile(entry, io.BytesIO(shipped))
+    def make(self, static_bill=None, page_bill=None, vex_document=None, shipped=PROGRAM, broken=()):
+        """The release: each artefact with its bill, its parkfee where INSTALL says; those in BROKEN
+        are not archives of their kind."""
+        def tar(name, path):
+            with tarfile.open(os.path.join(self.release, name), "w:gz") as archive:
+                entry = tarfile.TarInfo(path)
+                entry.size, entry.mode = len(shipped), 0o755
+                archive.addfile(entry, io.BytesIO(shipped))
+        tar(STATIC, "parkfee-tempclass-1.0.0-linux-x86_64/bin/parkfee")
+        tar(WASI, "parkfee-tempclass-1.0.0-wasm32-wasi/parkfee.wasm")
+        with zipfile.ZipFile(os.path.join(self.release, ZIP), "w") as archive:
+            archive.writestr("parkfee-tempclass-1.0.0-windows-x86_64/parkfee.exe", shipped)
+        package = os.path.join(self.tmp, "package")
+        os.makedirs(os.path.join(package, "DEBIAN"), exist_ok=True)
+        os.makedirs(os.path.join(package, "usr", "bin"), exist_ok=True)
+        self.write(os.path.join(package, "DEBIAN", "control"), "Package: parkfee-tempclass\nVersion: 1.0.0\n"
+                   "Architecture: amd64\nMaintainer: t <t@t.invalid>\nDescription: t\n")
+        with open(os.path.join(package, "usr", "bin", "parkfee"), "wb") as out:
+            out.write(shipped)
+        subprocess.run(["dpkg-deb", "--root-owner-group", "-b", package, os.path.join(self.release, DEB)],
+                       check=True, capture_output=True)
         self.write(os.path.join(self.release, PAGE), "<!doctype html>\n")
-        self.write(os.path.join(self.release, STATIC + ".cdx.json"), json.dumps(static_bill or bill()))
-        self.write(os.path.join(self.release, PAGE + ".cdx.json"),
-                   json.dumps(page_bill or bill(members=("libc.a(fwrite.o)",))))
+        for name in ALL:
+            chosen = {STATIC: static_bill, PAGE: page_bill}.get(name)
+            self.write(os.path.join(self.release, name + ".cdx.json"), json.dumps(
+                chosen or bill(members=("libc.a(fwrite.lo)",) if name == STATIC else ("libc.a(fwrite.o)",))))
         self.write(os.path.join(self.release, "parkfee-tempclass-1_0_0-vex.json"), json.dumps(vex_document or vex()))
+        for name in broken:
+            self.write(os.path.join(self.release, name), "not an archive\n")
+
+    def edit_install(self, old, new):
+        with open(os.path.join(self.tree, "INSTALL.md"), encoding="utf-8") as text:
+            install = text.read()
+        self.assertIn(old, install)
+        self.write(os.path.join(self.tree, "INSTALL.md"), install.replace(old, new, 1))
+
+    def clear(self):
+        for old in os.listdir(self.release):
+            os.remove(os.path.join(self.release, old))
 
     def check(self):
         return subprocess.run([sys.executable, os.path.join(self.tree, ".ci", "check-install"), self.release],
@@ -90,58 +128,129 @@ class CheckInstall(unittest.TestCase):
         self.make()
         done = self.check()
         self.assertEqual((done.returncode, done.stderr), (0, ""), done.stdout)
-        for name in (STATIC, PAGE, "parkfee-tempclass-1_0_0-vex.json"):
-            self.assertIn(f"{name}: INSTALL's commands give what it says\n", done.stdout)
+        self.assertEqual(done.stdout, "".join(f"{name}: INSTALL's commands give what it says\n"
+                                              for name in (*ALL, "parkfee-tempclass-1_0_0-vex.json")))
 
     def test_each_command_that_gives_other_than_install_says_fails_naming_its_artefact(self):
         no_purl = {"bom-ref": "dll:kernel32.dll", "name": "KERNEL32.dll"}
         cases = (
             ("a program whose bytes are not its bill's", {"shipped": b"other bytes\n"}, STATIC,
              "the jq check of bin/parkfee gave 1"),
+            ("a .deb whose program is not its bill's", {"shipped": b"other bytes\n"}, DEB,
+             "the jq check of bin/parkfee gave 1"),
+            ("a zip whose program is not its bill's", {"shipped": b"other bytes\n"}, ZIP,
+             "the jq check of parkfee.exe gave 1"),
+            ("a WASI archive whose program is not its bill's", {"shipped": b"other bytes\n"}, WASI,
+             "INSTALL's Python script gave 1"),
+            ("a .deb that is none", {"broken": (DEB,)}, DEB, "could not be unpacked as INSTALL says (dpkg-deb -x"),
+            ("a zip that is none", {"broken": (ZIP,)}, ZIP, "could not be unpacked as INSTALL says (unzip -q"),
+            ("a tarball that is none", {"broken": (WASI,)}, WASI, "could not be unpacked as INSTALL says (tar -xzf"),
             ("a static archive without the member", {"static_bill": bill(members=("crt1.o",))}, STATIC,
              "jq's search for a member gave 1"),
             ("a component with no version nor name", {"page_bill": bill(extra=({"bom-ref": "x"},))}, PAGE,
              "jq's list of what parkfee holds"),
-            ("an artefact the VEX gives no status", {"vex_document": vex(products=(STATIC,))}, "vex.json",
-             f"artefacts without a status: ['{PAGE}']"),
+            ("an artefact the VEX gives no status", {"vex_document": vex(products=ALL[1:])}, VEX,
+             f"artefacts without a status: ['{DEB}']"),
             ("a VEX without the reason INSTALL shows", {"vex_document": {**vex(), "vulnerabilities": [
-                {**vex()["vulnerabilities"][0], "threats": []}]}}, "vex.json", "INSTALL's reason for one archive"),
+                {**vex()["vulnerabilities"][0], "threats": []}]}}, VEX, "INSTALL's reason for one archive"),
         )
         for name, changes, artefact, said in cases:
             with self.subTest(name):
-                for old in os.listdir(self.release):
-                    os.remove(os.path.join(self.release, old))
+                self.clear()
                 self.make(**changes)
                 done = self.check()
                 self.assertEqual(done.returncode, 1, done.stdout)
-                line = next((line for line in done.stdout.splitlines() if said in line), "")
-                self.assertIn(artefact, line, done.stdout)
+                lines = [line for line in done.stdout.splitlines() if line.startswith(artefact + ":")]
+                self.assertEqual(len(lines), 1, done.stdout)
+                self.assertIn(said, lines[0])
         # The script as INSTALL gave it once: a component without a package URL stopped it.
+        self.clear()
         self.make(static_bill=bill(extra=(no_purl,)))
-        with open(os.path.join(self.tree, "INSTALL.md"), encoding="utf-8") as text:
-            install = text.read()
-        self.write(os.path.join(self.tree, "INSTALL.md"),
-                   install.replace('library.get("purl", library["name"])', 'library["purl"]'))
+        self.edit_install('library.get("purl", library["name"])', 'library["purl"]')
         done = self.check()
         self.assertEqual(done.returncode, 1, done.stdout)
         self.assertIn(f"{STATIC}: INSTALL's Python script gave 1", done.stdout)
         self.assertIn("KeyError", done.stdout)
 
-    def test_an_install_without_its_commands_is_refused(self):
+    def test_a_command_that_errs_fails_though_it_printed_what_it_should(self):
+        errs = ("; echo a warning >&2", "; false")
+        cases = (
+            ("the list", "| join(\" \")' $bom", "jq's list of what parkfee holds"),
+            ("the script", 'sys.exit(sha512 != said)', "INSTALL's Python script"),
+            ("the statuses", '"\\($cve) \\($status) \\(.)"\' parkfee-tempclass-1_0_0-vex.json',
+             "INSTALL's list of statuses"),
+            ("the reason", '| .details\' parkfee-tempclass-1_0_0-vex.json', "INSTALL's reason for one archive"),
+        )
+        for name, end, said in cases:
+            for err in errs:
+                with self.subTest(name, err=err):
+                    shutil.copy(os.path.join(TOP, "INSTALL.md"), os.path.join(self.tree, "INSTALL.md"))
+                    if name == "the script":
+                        addition = ("\nprint('a warning', file=sys.stderr)" if err.startswith("; echo")
+                                    else "\nsys.exit(3)")
+                        self.edit_install(end, end.replace("sys.exit(sha512 != said)", "") + addition.strip("\n")
+                                          + "\n" + end if err.startswith("; echo") else end.replace(
+                                              "sys.exit(sha512 != said)", "sys.exit(3)"))
+                    else:
+                        self.edit_install(end, end + err)
+                    self.clear()
+                    self.make()
+                    done = self.check()
+                    self.assertEqual(done.returncode, 1, done.stdout)
+                    self.assertIn(said, done.stdout)
+        # Nothing listed at all is no list.
+        shutil.copy(os.path.join(TOP, "INSTALL.md"), os.path.join(self.tree, "INSTALL.md"))
+        self.edit_install('select(.ref == "parkfee") | .dependsOn) as $in | .components[] | select(."bom-ref" as $r | '
+                          '$in | index($r)) | [.name',
+                          'select(.ref == "nothing") | .dependsOn) as $in | .components[] | select(."bom-ref" as $r | '
+                          '$in | index($r)) | [.name')
+        self.clear()
         self.make()
-        with open(os.path.join(self.tree, "INSTALL.md"), encoding="utf-8") as text:
-            install = text.read()
-        self.write(os.path.join(self.tree, "INSTALL.md"), install.replace("```python\n", "```text\n"))
+        done = self.check()
+        self.assertEqual(done.returncode, 1, done.stdout)
+        self.assertIn("jq's list of what parkfee holds", done.stdout)
+
+    def test_an_install_without_its_commands_is_refused(self):
+        cases = (
+            ("no script", "```python\n", "```text\n", "hold no jq block, Python script and VEX block each"),
+            ("no section", "### What each program holds", "### What it holds", "INSTALL.md has no section"),
+            ("a jq block without its bill", "bom=../", "file=../",
+             "INSTALL.md's jq block is not the line naming the bill and three commands"),
+            ("a jq block of two commands", ".cdx.json\njq -r '.components[]", ".cdx.json; jq -r '.components[]",
+             "INSTALL.md's jq block is not the line naming the bill and three commands"),
+        )
+        self.make()
+        for name, old, new, said in cases:
+            with self.subTest(name):
+                shutil.copy(os.path.join(TOP, "INSTALL.md"), os.path.join(self.tree, "INSTALL.md"))
+                self.edit_install(old, new)
+                done = self.check()
+                self.assertEqual((done.returncode, done.stdout), (1, ""))
+                self.assertIn(said, done.stderr)
+
+    def test_what_it_is_given_to_check_is_refused_unless_it_is_one_release(self):
+        self.make()
+        usage = subprocess.run([sys.executable, os.path.join(self.tree, ".ci", "check-install")], capture_output=True,
+                               text=True, check=False)
+        self.assertEqual((usage.returncode, usage.stdout, usage.stderr),
+                         (1, "", "usage: python3 .ci/check-install RELEASE-FOLDER\n"))
+        self.write(os.path.join(self.release, "other-vex.json"), "{}")
         done = self.check()
         self.assertEqual(done.returncode, 1)
-        self.assertIn("hold no jq block, Python script and VEX block each", done.stderr)
+        self.assertIn("holds 2 VEX documents, not one", done.stderr)
+        os.remove(os.path.join(self.release, "other-vex.json"))
+        self.write(os.path.join(self.tree, "packaging", "artefacts"), "static  too-few\n")
+        done = self.check()
+        self.assertEqual((done.returncode, done.stdout), (1, ""))
+        self.assertIn("no rows of packaging/artefacts", done.stderr)
 
     def test_an_artefact_missing_from_the_release_fails(self):
         self.make()
         os.remove(os.path.join(self.release, PAGE))
         done = self.check()
         self.assertEqual(done.returncode, 1)
-        self.assertIn(f"{PAGE}: not in {os.path.realpath(self.release)}\n", done.stdout)
+        self.assertEqual([line for line in done.stdout.splitlines() if line.startswith(PAGE)],
+                         [f"{PAGE}: not in {os.path.realpath(self.release)}"])
 
 
 if __name__ == "__main__":
