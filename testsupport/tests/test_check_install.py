@@ -173,31 +173,30 @@ class CheckInstall(unittest.TestCase):
         self.assertIn("KeyError", done.stdout)
 
     def test_a_command_that_errs_fails_though_it_printed_what_it_should(self):
-        errs = ("; echo a warning >&2", "; false")
+        end = "sys.exit(sha512 != said)"
         cases = (
             ("the list", "| join(\" \")' $bom", "jq's list of what parkfee holds"),
-            ("the script", 'sys.exit(sha512 != said)', "INSTALL's Python script"),
             ("the statuses", '"\\($cve) \\($status) \\(.)"\' parkfee-tempclass-1_0_0-vex.json',
              "INSTALL's list of statuses"),
             ("the reason", '| .details\' parkfee-tempclass-1_0_0-vex.json', "INSTALL's reason for one archive"),
         )
-        for name, end, said in cases:
-            for err in errs:
-                with self.subTest(name, err=err):
-                    shutil.copy(os.path.join(TOP, "INSTALL.md"), os.path.join(self.tree, "INSTALL.md"))
-                    if name == "the script":
-                        addition = ("\nprint('a warning', file=sys.stderr)" if err.startswith("; echo")
-                                    else "\nsys.exit(3)")
-                        self.edit_install(end, end.replace("sys.exit(sha512 != said)", "") + addition.strip("\n")
-                                          + "\n" + end if err.startswith("; echo") else end.replace(
-                                              "sys.exit(sha512 != said)", "sys.exit(3)"))
-                    else:
-                        self.edit_install(end, end + err)
-                    self.clear()
-                    self.make()
-                    done = self.check()
-                    self.assertEqual(done.returncode, 1, done.stdout)
-                    self.assertIn(said, done.stdout)
+        edits = [(f"{name}, warning", line, line + "; echo a warning >&2", said) for name, line, said in cases]
+        edits += [(f"{name}, failing", line, line + "; false", said) for name, line, said in cases]
+        edits += [("the script, warning", end, f"print('a warning', file=sys.stderr)\n{end}", "INSTALL's Python script"),
+                  ("the script, failing", end, "sys.exit(3)", "INSTALL's Python script"),
+                  ("the script, another verdict", 'print(path + ":", "OK" if sha512 == said else "FAILED")',
+                   'print(path + ": FAILED")', "INSTALL's Python script"),
+                  ("the script, nothing held", "for ref in holds[name]:", "for ref in holds[name][:0]:",
+                   "INSTALL's Python script")]
+        for name, line, changed, said in edits:
+            with self.subTest(name):
+                shutil.copy(os.path.join(TOP, "INSTALL.md"), os.path.join(self.tree, "INSTALL.md"))
+                self.edit_install(line, changed)
+                self.clear()
+                self.make()
+                done = self.check()
+                self.assertEqual(done.returncode, 1, done.stdout)
+                self.assertIn(said, done.stdout)
         # Nothing listed at all is no list.
         shutil.copy(os.path.join(TOP, "INSTALL.md"), os.path.join(self.tree, "INSTALL.md"))
         self.edit_install('select(.ref == "parkfee") | .dependsOn) as $in | .components[] | select(."bom-ref" as $r | '
