@@ -9,6 +9,7 @@ faults it plants must be those of its operators, a check that catches them all m
 and a check that misses one must leave it standing, named, and fail the run."""
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -42,6 +43,92 @@ print("not " + "two")
 """
 PYTHON_CHECK = 'python3 two.py 1 | grep -qx "not two" && { python3 two.py 2; [ $? -eq 1 ]; } && [ "$(python3 two.py 2)" = two ]'
 
+
+# Scripts whose faults are only listed, for what each operator plants and what it must not.
+OPS_SHELL = """#!/usr/bin/env bash
+set -euo pipefail
+names=("$@")
+cp "$1" "$2"
+echo "${#names[@]}"
+for name in "${names[@]}"; do
+  [[ $name =~ ^[a-z]+$ ]] || continue
+  echo "name: $name"
+
+  echo 'done'
+done
+grep -q '^x+$' "$1"
+go() {
+  echo "go $1"
+  echo "^a+" >&2
+}
+"""
+OPS_PYTHON = '''#!/usr/bin/env python3
+"""A docstring "quoted"."""
+import re
+import sys
+
+
+def pick(names, pattern):
+    """Picks."""
+    picked = [n for n in names if re.fullmatch(r"^[a-z]+$", n)]
+    for name in names:
+        print(name, pattern)
+
+        print(format(name, ">3"))
+    return picked
+
+
+table = {"a": 1}
+print(table["a"], sys.argv[1], sep=", ")
+pick(sys.argv[1:], "^a+$")
+with open(sys.argv[0], encoding="utf-8") as text:
+    text.read()
+'''
+# (operator, the line as changed, whether it is planted)
+OPS_CASES = [
+    ("swap", 'cp "$2" "$1"', True),
+    ("swap", """grep '^x+$' -q "$1\"""", False),
+    ("swap", "[[ ^[a-z]+$ =~ $name ]] || continue", False),
+    ("swap", "print(pattern, name)", True),
+    ("swap", 'print(format(">3", name))', True),
+    ("swap", 'print(sys.argv[1], table["a"], sep=", ")', True),
+    ("swap", 'pick("^a+$", sys.argv[1:])', True),
+    ("first", 'for name in "${names[0]}"; do', True),
+    ("first", 'names=("$1")', True),
+    ("first", 'echo "${#names[0]}"', False),
+    ("first", "for name in list(names)[:1]:", True),
+    ("first", 'picked = [n for n in list(names)[:1] if re.fullmatch(r"^[a-z]+$", n)]', True),
+    ("regex", "[[ $name =~ [a-z]+$ ]] || continue", True),
+    ("regex", "[[ $name =~ ^[a-z]+ ]] || continue", True),
+    ("regex", "[[ $name =~ ^[a-z]*$ ]] || continue", True),
+    ("regex", "[[ $name =~ ^.+$ ]] || continue", True),
+    ("regex", """grep -q 'x+$' "$1\"""", True),
+    ("regex", """grep -q '^x*$' "$1\"""", True),
+    ("regex", 'echo "^a*" >&2', False),
+    ("regex", 'picked = [n for n in names if re.fullmatch(r"[a-z]+$", n)]', True),
+    ("regex", 'picked = [n for n in names if re.fullmatch(r"^[a-z]+", n)]', True),
+    ("regex", 'picked = [n for n in names if re.fullmatch(r"^[a-z]*$", n)]', True),
+    ("regex", 'picked = [n for n in names if re.fullmatch(r"^.+$", n)]', True),
+    ("regex", 'pick(sys.argv[1:], "^a*$")', False),
+    ("string", "echo ''", True),
+    ("string", 'echo ""', False),
+    ("string", "print(table[\"a\"], sys.argv[1], sep='')", True),
+    ("string", "pick(sys.argv[1:], '')", True),
+    ("string", "print(table[''], sys.argv[1], sep=\", \")", False),
+    ("string", "with open(sys.argv[0], encoding='') as text:", False),
+    ("string", "''", False),
+    ("exit", "continue; [[ $name =~ ^[a-z]+$ ]] || continue", True),
+    ("exit", "continue; echo 'done'", True),
+    ("exit", 'continue; echo "name: $name"', False),
+    ("exit", 'return; echo "go $1"', True),
+    ("exit", 'exit 0; echo "go $1"', False),
+    ("exit", 'return; picked = [n for n in names if re.fullmatch(r"^[a-z]+$", n)]', True),
+    ("exit", "continue; print(name, pattern)", True),
+    ("exit", "return; print(name, pattern)", False),
+    ("exit", 'continue; print(format(name, ">3"))', True),
+    ("exit", 'raise SystemExit; table = {"a": 1}', True),
+    ("exit", 'return; """Picks."""', False),
+]
 
 class Mutate(unittest.TestCase):
     def setUp(self):
@@ -80,6 +167,16 @@ class Mutate(unittest.TestCase):
         self.assertNotIn('"not " or', out)
         # set -euo pipefail dropped, and the shebang, are not planted either.
         self.assertNotIn("small.sh:1 ", out)
+
+    def test_the_operators_plant_what_they_say_and_nothing_else(self):
+        self.put("ops.sh", OPS_SHELL)
+        self.put("ops.py", OPS_PYTHON)
+        status, out = self.mutate("ops | ops.sh ops.py | true\n", "--list")
+        self.assertEqual(status, 0, out)
+        planted = set(re.findall(r"(?m)^ops \S+:\d+ (\w+): .*  ->  (.*)$", out))
+        for op, changed, wanted in OPS_CASES:
+            with self.subTest(op=op, changed=changed):
+                self.assertEqual((op, changed) in planted, wanted, out)
 
     def test_a_check_that_catches_every_fault_kills_them_all(self):
         status, out = self.mutate(f"shell | small.sh | {SHELL_CHECK}\npython | two.py | {PYTHON_CHECK}\n")
