@@ -9,6 +9,7 @@ faults it plants must be those of its operators, a check that catches them all m
 and a check that misses one must leave it standing, named, and fail the run."""
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -42,6 +43,95 @@ print("not " + "two")
 """
 PYTHON_CHECK = 'python3 two.py 1 | grep -qx "not two" && { python3 two.py 2; [ $? -eq 1 ]; } && [ "$(python3 two.py 2)" = two ]'
 
+
+# Scripts whose faults are only listed, for what each operator plants and what it must not.
+OPS_SHELL = """#!/usr/bin/env bash
+set -euo pipefail
+names=("$@")
+cp "$1" "$2"
+echo "${#names[@]}"
+for name in "${names[@]}"; do
+  [[ $name =~ ^[a-z]+$ ]] || continue
+  echo "name: $name"
+
+  echo 'done'
+done
+grep -q '^x+$' "$1"
+go() {
+  echo "go $1"
+  echo "^a+" >&2
+}
+"""
+OPS_PYTHON = '''#!/usr/bin/env python3
+"""A docstring "quoted"."""
+import re
+import sys
+
+
+def pick(names, pattern):
+    """Picks."""
+    picked = [n for n in names if re.fullmatch(r"^[a-z]+$", n)]
+    words = pattern.split("[a-z]+")
+    for name in names:
+        print(name, pattern)
+
+        print(format(name, ">3"))
+    return picked
+
+
+table = {"a": 1}
+print(table["a"], sys.argv[1], sep=", ")
+pick(sys.argv[1:], "^a+$")
+with open(sys.argv[0], encoding="utf-8") as text:
+    text.read()
+'''
+# (operator, the line as changed, whether it is planted)
+OPS_CASES = [
+    ("swap", 'cp "$2" "$1"', True),
+    ("swap", """grep '^x+$' -q "$1\"""", False),
+    ("swap", "[[ ^[a-z]+$ =~ $name ]] || continue", False),
+    ("swap", "print(pattern, name)", True),
+    ("swap", 'print(format(">3", name))', True),
+    ("swap", 'print(sys.argv[1], table["a"], sep=", ")', True),
+    ("swap", 'pick("^a+$", sys.argv[1:])', True),
+    ("first", 'for name in "${names[0]}"; do', True),
+    ("first", 'names=("$1")', True),
+    ("first", 'echo "${names[0]}"', False),
+    ("first", "for name in list(names)[:1]:", True),
+    ("first", 'picked = [n for n in list(names)[:1] if re.fullmatch(r"^[a-z]+$", n)]', True),
+    ("regex", "[[ $name =~ [a-z]+$ ]] || continue", True),
+    ("regex", "[[ $name =~ ^[a-z]+ ]] || continue", True),
+    ("regex", "[[ $name =~ ^[a-z]*$ ]] || continue", True),
+    ("regex", "[[ $name =~ ^.+$ ]] || continue", True),
+    ("regex", """grep -q 'x+$' "$1\"""", True),
+    ("regex", """grep -q '^x*$' "$1\"""", True),
+    ("regex", 'echo "^a*" >&2', False),
+    ("regex", 'picked = [n for n in names if re.fullmatch(r"[a-z]+$", n)]', True),
+    ("regex", 'picked = [n for n in names if re.fullmatch(r"^[a-z]+", n)]', True),
+    ("regex", 'picked = [n for n in names if re.fullmatch(r"^[a-z]*$", n)]', True),
+    ("regex", 'picked = [n for n in names if re.fullmatch(r"^.+$", n)]', True),
+    ("regex", 'pick(sys.argv[1:], "^a*$")', False),
+    ("regex", 'words = pattern.split("[a-z]*")', False),
+    ("string", "echo ''", True),
+    ("string", 'echo ""', False),
+    ("string", "print(table[\"a\"], sys.argv[1], sep='')", True),
+    ("string", "pick(sys.argv[1:], '')", True),
+    ("string", "print(table[''], sys.argv[1], sep=\", \")", False),
+    ("string", "with open(sys.argv[0], encoding='') as text:", False),
+    ("string", "''", False),
+    ("exit", "continue; [[ $name =~ ^[a-z]+$ ]] || continue", True),
+    ("exit", "continue; echo 'done'", True),
+    ("exit", 'continue; echo "name: $name"', False),
+    ("exit", 'return; echo "go $1"', True),
+    ("exit", 'exit 0; echo "go $1"', False),
+    ("exit", 'return; picked = [n for n in names if re.fullmatch(r"^[a-z]+$", n)]', True),
+    ("exit", "continue; print(name, pattern)", True),
+    ("exit", "return; print(name, pattern)", False),
+    ("exit", "return; return picked", False),
+    ("exit", 'continue; print(format(name, ">3"))', True),
+    ("exit", 'raise SystemExit; table = {"a": 1}', True),
+    ("exit", 'return; """Picks."""', False),
+]
 
 class Mutate(unittest.TestCase):
     def setUp(self):
@@ -81,6 +171,16 @@ class Mutate(unittest.TestCase):
         # set -euo pipefail dropped, and the shebang, are not planted either.
         self.assertNotIn("small.sh:1 ", out)
 
+    def test_the_operators_plant_what_they_say_and_nothing_else(self):
+        self.put("ops.sh", OPS_SHELL)
+        self.put("ops.py", OPS_PYTHON)
+        status, out = self.mutate("ops | ops.sh ops.py | true\n", "--list")
+        self.assertEqual(status, 0, out)
+        planted = set(re.findall(r"(?m)^ops \S+:\d+ (\w+): .*  ->  (.*)$", out))
+        for op, changed, wanted in OPS_CASES:
+            with self.subTest(op=op, changed=changed):
+                self.assertEqual((op, changed) in planted, wanted, out)
+
     def test_a_check_that_catches_every_fault_kills_them_all(self):
         status, out = self.mutate(f"shell | small.sh | {SHELL_CHECK}\npython | two.py | {PYTHON_CHECK}\n")
         self.assertEqual(status, 0, out)
@@ -93,6 +193,8 @@ class Mutate(unittest.TestCase):
         self.assertEqual(status, 1, out)
         self.assertIn("survived small.sh:7 status: exit 1  ->  exit 0", out)
         self.assertRegex(out, r"\nshell +(\d+) +\d+ +0 +3 ")
+        # Scored by kind too: only the status's fault of its kind stands.
+        self.assertRegex(out, r"\nstatus +1 +0 +0 +1 +0\.0%\n")
 
     def test_a_survivor_judged_equivalent_is_not_counted(self):
         judged = [("exit 1", "exit 0"), ("exit 1", "exit 2"), ("exit 1", ":")]
@@ -102,6 +204,48 @@ class Mutate(unittest.TestCase):
         status, out = self.mutate(f"shell | small.sh | {SHELL_MISSES}\n")
         self.assertEqual(status, 0, out)
         self.assertRegex(out, r"\nshell +\d+ +\d+ +3 +0 +100\.0%")
+
+    def faults(self, *blocks):
+        """A file of faults written by hand, with the header the tree's tables carry."""
+        self.put(".ci/faults", "# SPDX-FileCopyrightText: 2026 The parkfee and tempclass developers\n#\n"
+                 "# SPDX-License-Identifier: MIT\n\n" + "".join(
+                     f"file: {path}\nline: {line}\nchanged: {changed}\nkind: {kind}\n\n"
+                     for path, line, changed, kind in blocks))
+
+    def test_faults_written_by_hand_are_run_and_scored_by_kind(self):
+        self.faults(("small.sh", 'echo small', 'echo large', "text"),
+                    ("small.sh", 'exit 1', 'exit 0', "status"),
+                    ("small.sh", 'echo gone', 'echo here', "text"),
+                    # Indented in its file: planted as written, it would not parse.
+                    ("two.py", 'print("two")', 'print("three")', "text"),
+                    ("two.py", 'sys.exit(1)', 'sys.exit(0)', "status"))
+        status, out = self.mutate(f"shell | small.sh | {SHELL_MISSES}\npython | two.py | {PYTHON_CHECK}\n",
+                                  "--faults", ".ci/faults")
+        self.assertEqual(status, 1, out)
+        self.assertIn("survived small.sh:7 status: exit 1  ->  exit 0", out)
+        self.assertIn("stale    small.sh text: echo gone  ->  echo here", out)
+        self.assertEqual(len(re.findall(r"(?m)^survived ", out)), 1, out)
+        for row in [r"shell +2 +1 +0 +1 +50\.0% +1", r"python +2 +2 +0 +0 +100\.0% +0",
+                    r"all +4 +3 +0 +1 +75\.0% +1", r"status +2 +1 +0 +1 +50\.0% +0",
+                    r"text +2 +2 +0 +0 +100\.0% +1"]:
+            self.assertRegex(out, "\n" + row + "\n")
+        # The operators' own faults are not planted with them.
+        self.assertNotRegex(out, r"\n(drop|compare|negate) ")
+
+    def test_faults_written_by_hand_that_cannot_be_run_are_refused(self):
+        cases = [
+            ("elsewhere.sh", "exit 1", "exit 0", "status", "no component of .ci/mutants run here holds elsewhere.sh"),
+            ("two.py", 'sys.exit(1)', 'sys.exit(0', "status", "two.py does not parse with 'sys.exit(1)' made 'sys.exit(0'"),
+            ("small.sh", "exit 1", "exit 0", "", "want a block of file:, line:, changed: and kind:"),
+        ]
+        for path, line, changed, kind, refusal in cases:
+            with self.subTest(refusal=refusal):
+                self.faults(("small.sh", "echo small", "echo large", "text"), (path, line, changed, kind))
+                status, out = self.mutate(f"shell | small.sh | {SHELL_CHECK}\npython | two.py | {PYTHON_CHECK}\n",
+                                          "--faults", ".ci/faults")
+                self.assertNotEqual(status, 0, out)
+                self.assertIn(refusal, out)
+                self.assertNotRegex(out, r"(?m)^survived ")
 
     def test_a_check_that_fails_with_no_fault_planted_stops_the_run(self):
         status, out = self.mutate("shell | small.sh | bash small.sh 3\n")
