@@ -215,6 +215,11 @@ class CheckInstall(unittest.TestCase):
             ("no section", "### What each program holds", "### What it holds", "INSTALL.md has no section"),
             ("a jq block without its bill", "bom=../", "file=../",
              "INSTALL.md's jq block is not the line naming the bill and three commands"),
+            ("a VEX block of one command", "\njq -r '.vulnerabilities[].threats[]", "; jq -r '.vulnerabilities[].threats[]",
+             "INSTALL.md's VEX block is not the two commands, the statuses and one reason"),
+            ("a VEX section of two blocks", "### Which known vulnerabilities apply\n",
+             "### Which known vulnerabilities apply\n\n```sh\napt-get install jq\n```\n",
+             "hold no jq block, Python script and VEX block each"),
             ("a jq block of two commands", ".cdx.json\njq -r '.components[]", ".cdx.json; jq -r '.components[]",
              "INSTALL.md's jq block is not the line naming the bill and three commands"),
         )
@@ -226,6 +231,33 @@ class CheckInstall(unittest.TestCase):
                 done = self.check()
                 self.assertEqual((done.returncode, done.stdout), (1, ""))
                 self.assertIn(said, done.stderr)
+
+    def test_the_commands_are_found_among_the_sections_other_text(self):
+        self.make(page_bill=bill(members=("libc.a(fwrite.lo)",)))
+        self.edit_install("### What each program holds\n",
+                          "### What each program holds\n\nInstall it first; a block opens with ```sh\n"
+                          "\n```sh\napt-get update && apt-get install jq\n```\n")
+        done = self.check()
+        self.assertEqual((done.returncode, done.stderr), (0, ""), done.stdout)
+
+    def test_the_commands_run_in_the_c_locale_whatever_the_users(self):
+        localedef = shutil.which("localedef")
+        coreutils = "/usr/share/locale/fr/LC_MESSAGES/coreutils.mo"
+        if not localedef or not os.path.exists(coreutils) or not os.path.isdir("/usr/share/i18n/charmaps"):
+            self.skipTest("no localedef, its character maps (locales) or coreutils' French, to make a French user's "
+                          "sha512sum with")
+        locales = os.path.join(self.tmp, "locales")
+        os.makedirs(locales)
+        made = subprocess.run([localedef, "-i", "fr_FR", "-f", "UTF-8", os.path.join(locales, "fr_FR.UTF-8")],
+                              capture_output=True, text=True, check=False)
+        if not os.path.isdir(os.path.join(locales, "fr_FR.UTF-8")):
+            self.skipTest(f"localedef made no fr_FR.UTF-8: {made.stderr.strip()}")
+        self.make()
+        env = dict(os.environ, LOCPATH=locales, LANG="fr_FR.UTF-8", LANGUAGE="fr")
+        env.pop("LC_ALL", None)
+        done = subprocess.run([sys.executable, os.path.join(self.tree, ".ci", "check-install"), self.release],
+                              capture_output=True, text=True, timeout=120, check=False, env=env)
+        self.assertEqual((done.returncode, done.stderr), (0, ""), done.stdout)
 
     def test_what_it_is_given_to_check_is_refused_unless_it_is_one_release(self):
         self.make()

@@ -68,6 +68,7 @@ STANDINS = {
         """,
     # The user is another than this one where this one may give files away.
     "useradd": """\
+        echo "$*" >>"$STANDIN_LOG.useradd"
         root=$2
         mkdir -p "$root/home/user"
         uid=$(/usr/bin/id -u) gid=$(/usr/bin/id -g)
@@ -121,7 +122,7 @@ class Fresh(unittest.TestCase):
         with open(self.ca, "w", encoding="utf-8") as out:
             out.write("the machine's trust\n")
 
-    def tree(self, lines=GOOD, run="exit 0\n", install="echo 'installing: a b c'\n"):
+    def tree(self, lines=GOOD, run="exit 0\n", install="[ -z \"${LEAKED:-}\" ] && echo 'installing: a b c'\n"):
         tree = git_tree(self, {
             "README.md": readme(lines),
             ".ci/fresh": FRESH,
@@ -165,6 +166,8 @@ class Fresh(unittest.TestCase):
                           f"{self.cache}/trixie-{self.today()}.tar.new http://mirror.invalid/debian/"])
         self.assertEqual(self.noted("unshare"),
                          [f"--mount --propagation private -- env FRESH_NAMESPACE=1 bash {tree}/.ci/fresh readme trixie"])
+        root = self.noted("useradd")[0].split()[1]
+        self.assertEqual(self.noted("useradd"), [f"--root {root} --create-home --shell /bin/bash user"])
 
     def test_the_users_lines_run_in_a_clone_the_user_owns(self):
         uid = 4242 if os.geteuid() == 0 else os.geteuid()
@@ -221,6 +224,10 @@ class Fresh(unittest.TestCase):
             ("no arguments", {"args": ["readme"]}, 2, "usage: "),
             ("an unknown trial", {"args": ["other", "trixie"]}, 2, "usage: "),
             ("a suite that is no codename", {"args": ["readme", "../x"]}, 2, "usage: "),
+            ("a suite that only begins as a codename", {"args": ["readme", "trixie/x"]}, 2, "usage: "),
+            ("an empty suite", {"args": ["readme", ""]}, 2, "usage: "),
+            ("a trial that only ends as one", {"args": ["xci", "trixie"]}, 2, "usage: "),
+            ("a trial that only begins as one", {"args": ["readmex", "trixie"]}, 2, "usage: "),
             ("three arguments", {"args": ["readme", "trixie", "more"]}, 2, "usage: "),
             ("no mmdebstrap", {"PATH": self.without_mmdebstrap()}, 1, "no mmdebstrap: install it"),
             ("not root", {"STANDIN_UID": "1000"}, 1, "a chroot takes root"),
