@@ -235,7 +235,7 @@ class CheckInstall(unittest.TestCase):
     def test_the_commands_are_found_among_the_sections_other_text(self):
         self.make(page_bill=bill(members=("libc.a(fwrite.lo)",)))
         self.edit_install("### What each program holds\n",
-                          "### What each program holds\n\nInstall it first; a block opens with ```sh\n"
+                          "### What each program holds\n\nInstall it first; a script opens with ```python\n"
                           "\n```sh\napt-get update && apt-get install jq\n```\n")
         done = self.check()
         self.assertEqual((done.returncode, done.stderr), (0, ""), done.stdout)
