@@ -72,6 +72,14 @@ class TakeTurn(unittest.TestCase):
                 turn.kill()
         self.assertEqual((turn.returncode, out), (0, "ran\nheld\nheld\n"))
 
+    def test_a_slot_that_cannot_be_opened_is_named_not_waited_for(self):
+        lock = self.slots(1)
+        self.hold(lock, 1)
+        os.symlink(os.path.join(lock, "nowhere"), os.path.join(lock, "2"))
+        run = self.run_turn(["echo", "ran"], lock)
+        self.assertEqual((run.returncode, run.stdout), (1, ""))
+        self.assertIn(f"{lock}/2: No such file or directory\n", run.stderr)
+
     def test_refusals(self):
         empty = self.slots(0)
         for arguments, lock, message in (([], None, "usage: "), ([], self.slots(1), "usage: "),
