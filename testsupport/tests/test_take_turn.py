@@ -8,6 +8,7 @@ own status."""
 
 import fcntl
 import os
+import resource
 import shutil
 import subprocess
 import tempfile
@@ -57,20 +58,26 @@ class TakeTurn(unittest.TestCase):
         self.assertEqual((run.returncode, run.stdout), (0, "held\nheld\nfree\n"), run.stderr)
 
     def test_the_command_waits_while_every_slot_is_held(self):
+        # The wait may be long, a few runs of the suites: it takes no core from the runs it waits
+        # for, and no more descriptors the longer it goes on, so that a low limit of them is enough.
         lock = self.slots(2)
         self.hold(lock, 1)
         release = self.hold(lock, 2)
         env = {**os.environ, "SUITES_LOCK": lock}
-        with subprocess.Popen(["bash", TAKE_TURN, "sh", "-c", "echo ran; " + REPORT], stdout=subprocess.PIPE,
-                              text=True, env=env) as turn:
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        with subprocess.Popen(["sh", "-c", 'ulimit -n 20 && exec bash "$0" "$@"', TAKE_TURN, "sh", "-c",
+                               "echo ran; " + REPORT], stdout=subprocess.PIPE, text=True, env=env) as turn:
             try:
-                time.sleep(1)
+                time.sleep(3)
                 self.assertIsNone(turn.poll(), "the command ran while every slot was held")
                 release()
                 out, _ = turn.communicate(timeout=30)
             finally:
                 turn.kill()
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
         self.assertEqual((turn.returncode, out), (0, "ran\nheld\nheld\n"))
+        spent = after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime
+        self.assertLess(spent, 0.5, "the wait kept a core busy")
 
     def test_a_slot_that_cannot_be_opened_is_named_not_waited_for(self):
         lock = self.slots(1)
