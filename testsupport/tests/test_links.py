@@ -97,6 +97,22 @@ class Links(unittest.TestCase):
                     self.assertEqual(run.stdout.splitlines(), want)
                     self.assertEqual(run.returncode, 1 if report else 0)
 
+    def test_a_file_or_folder_that_git_does_not_track_is_named(self):
+        tree = git_tree(self, {"README.md": "# Read me\n\n[a](NEW.md) [b](docs/NEW.md) [c](build) [d](build/)\n"
+                                            "[e](docs/NOTES.md) [f](docs#notes)\n",
+                               "docs/NOTES.md": "# Notes\n"})
+        os.makedirs(os.path.join(tree, "build"))
+        for path in ("NEW.md", "docs/NEW.md", "build/log.md"):
+            with open(os.path.join(tree, path), "w", encoding="utf-8") as out:
+                out.write("# Notes\n")
+        run = subprocess.run([sys.executable, LINKS, tree], capture_output=True, text=True, timeout=60,
+                             check=False, env=ENV)
+        self.assertEqual(run.returncode, 1)
+        self.assertEqual(run.stdout.splitlines(), ["README.md: NEW.md: no NEW.md", "README.md: docs/NEW.md: no docs/NEW.md",
+                                                   "README.md: build: no build", "README.md: build/: no build",
+                                                   "README.md: docs#notes: no heading for #notes in docs",
+                                                   "2 documents, 5 broken links"])
+
     def test_usage_error(self):
         run = subprocess.run([sys.executable, LINKS, "a", "b"], capture_output=True, text=True, timeout=60,
                              check=False)
