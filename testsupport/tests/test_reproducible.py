@@ -11,8 +11,10 @@ stand-ins and sees the script fail, naming what it found."""
 
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
+import time
 import unittest
 
 from gittree import ENV
@@ -22,13 +24,15 @@ REPRODUCIBLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".
 DIST = r"""#!/usr/bin/env bash
 set -euo pipefail
 key=${RELEASE_SIGNING_KEY:-}
+echo "umask $(umask), TZ ${TZ-unset}, $(if [ -n "$key" ]; then echo signed; else echo unsigned; fi), rehearsal ${RELEASE_REHEARSAL-no}, in ${PWD##*/}" >>"$RELEASES_LOG"
 if [ -n "$key" ] && ! gpg --batch --list-secret-keys "$key" >/dev/null 2>&1; then
   echo "packaging/dist: RELEASE_SIGNING_KEY=$key cannot sign (no secret key)"; exit 1
 fi
 echo "building demo_1.0_amd64.deb"
 rm -rf build/dist
 mkdir -p build/dist
-git archive --format=tar --prefix=demo-1.0/ HEAD | gzip -n >build/dist/demo-1.0.tar.gz
+git ls-files -z | tar --null -T - --sort=name --mtime=@0 --owner=0 --group=0 --numeric-owner --mode=u=rwX,go=rX \
+  --transform='s|^|demo-1.0/|' -cf - | gzip -n >build/dist/demo-1.0.tar.gz
 cd build/dist
 echo "the artefact" >demo_1.0_amd64.deb
 echo '{"bom": 1}' >demo_1.0_amd64.deb.cdx.json
@@ -42,12 +46,9 @@ fi
 """
 ARTEFACT = """echo "the artefact" >demo_1.0_amd64.deb\n"""
 SIGN = """gpg --batch --yes --local-user "$key" --armor --detach-sign --output SHA256SUMS.asc SHA256SUMS\n"""
-SOURCE = """git archive --format=tar --prefix=demo-1.0/ HEAD | gzip -n >build/dist/demo-1.0.tar.gz\n"""
+SOURCE = """  --transform='s|^|demo-1.0/|' -cf - | gzip -n >build/dist/demo-1.0.tar.gz\n"""
 # A source archive that holds a .git, made the same in both releases.
-SOURCE_WITH_GIT = """s=$(mktemp -d); mkdir -p "$s/demo-1.0/.git"; echo ref >"$s/demo-1.0/.git/HEAD"
-tar --sort=name --mtime=@0 --owner=0 --group=0 --numeric-owner --mode=u=rwX,go=rX -C "$s" -cf - demo-1.0 |
-  gzip -n >build/dist/demo-1.0.tar.gz
-"""
+SOURCE_WITH_GIT = """  --transform='s|^|demo-1.0/|' -cf - .git/HEAD | gzip -n >build/dist/demo-1.0.tar.gz\n"""
 
 TREE = {
     "packaging/dist": DIST,
@@ -58,22 +59,28 @@ TREE = {
     "packaging/tests/test_check_vex.py": "print('Ran 2 tests in 0.1s')\nprint()\nprint('OK')\n",
     ".ci/check-sbom": "[ \"$1\" = --install ] && [ -f \"$2/demo_1.0_amd64.deb.cdx.json\" ] && echo \"bills valid\"\n",
     ".ci/check-vex": "[ \"$1\" = --install ] && [ -f \"$2/demo-1_0-vex.json\" ] && echo \"VEX valid\"\n",
-    "check.sh": "echo '100% tests passed, 0 tests failed out of 3'\n",
+    "check.sh": "echo 'Test project /tmp/demo-1.0/build/dev'; echo 'Start 1: a'; echo 'Start 2: b'\n"
+                "echo '100% tests passed, 0 tests failed out of 3'\n",
 }
 CMAKE = '#!/bin/sh\n[ "$*" = "--workflow --preset dev" ] || exit 97\nexec sh ./check.sh\n'
 DIFFOSCOPE = '#!/bin/sh\necho "diffoscope ${1##*/} ${2##*/}"\nexit 1\n'
-# Verifiers that are wrong in one way each: one that accepts anything, one that refuses anything,
-# and one that takes every key of the keyring home for the key named.
-ACCEPTS = "#!/bin/sh\nexit 0\n"
+# Verifiers that are wrong in one way each, called as "--keyring KEYRING SIGNATURE FILE": one that
+# accepts the signature of any file there is, one that refuses anything, and one that takes any key
+# of the keyring home for the key named in a keyring there is.
+ACCEPTS = '#!/bin/sh\n[ -s "$4" ]\n'
 REFUSES = "#!/bin/sh\nexit 1\n"
-ANY_KEY = ('#!/bin/sh\ngpg --batch --export >"$GNUPGHOME/../all.gpg"\n'
+ANY_KEY = ('#!/bin/sh\n[ -s "$2" ] || exit 2\ngpg --batch --export >"$GNUPGHOME/../all.gpg"\n'
            f'exec {shutil.which("gpgv")} --keyring "$GNUPGHOME/../all.gpg" "$3" "$4"\n')
+# A gpg that makes a key but lists it with no fingerprint.
+def NO_FINGERPRINT(name):
+    return (f'#!/bin/sh\ncase "$*" in *"--list-secret-keys {name}"*) {shutil.which("gpg")} "$@" | grep -v "^fpr:"; exit 0 ;; esac\n'
+            f'exec {shutil.which("gpg")} "$@"\n')
 
 PASSED = ["reproducible: 4 files of build/dist byte for byte the same in both releases",
           "bills valid", "VEX valid",
           "packaging/tests/test_check_sbom.py: OK", "packaging/tests/test_check_vex.py: OK",
           "signed: gpgv and sqv accept SHA256SUMS.asc, armoured, and refuse it for sums changed by a byte or another key",
-          "100% tests passed, 0 tests failed out of 3",
+          "Start 1: a", "Start 2: b", "100% tests passed, 0 tests failed out of 3",
           "the source archive builds and passes every test outside any checkout"]
 
 
@@ -102,12 +109,44 @@ class Reproducible(unittest.TestCase):
             os.chmod(os.path.join(self.bin, name), 0o755)
         return tree
 
+    def start(self, tree, *arguments, **env):
+        """Starts the tree's copy of the script, with ENV beside the test's, under umask 077, with
+        a folder of temporary files of its own; its stdout and stderr together in one pipe."""
+        self.tmp = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.tmp)
+        self.releases = os.path.join(os.path.dirname(tree), "releases.log")
+        env = {**{name: value for name, value in ENV.items() if name != "TZ"}, "PATH": self.bin + os.pathsep + ENV["PATH"],
+               "TMPDIR": self.tmp, "RELEASES_LOG": self.releases, **env}
+        return subprocess.Popen(["bash", os.path.join(tree, ".ci", "reproducible"), *arguments], stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, text=True, env=env, umask=0o077)
+
+    def assertCleanedUp(self):
+        """Asserts that the script left no temporary files, and no gpg-agent for its keyring."""
+        self.assertEqual(os.listdir(self.tmp), [])
+        for _ in range(50):
+            agents = [pid for pid in os.listdir("/proc") if pid.isdigit() and self.tmp in self.command_line(pid)]
+            if not agents:
+                break
+            time.sleep(0.1)
+        self.assertEqual(agents, [], "a gpg-agent outlived the run")
+
+    @staticmethod
+    def command_line(pid):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as line:
+                return line.read().decode(errors="replace")
+        except OSError:
+            return ""
+
     def run_reproducible(self, tree, *arguments):
         """Runs the tree's copy of the script; gives its status and its lines, stdout and stderr."""
-        env = {**ENV, "PATH": self.bin + os.pathsep + ENV["PATH"]}
-        run = subprocess.run(["bash", os.path.join(tree, ".ci", "reproducible"), *arguments], stdout=subprocess.PIPE,
-                             stderr=subprocess.STDOUT, text=True, timeout=120, check=False, env=env)
-        return run.returncode, run.stdout.splitlines()
+        with self.start(tree, *arguments) as run:
+            try:
+                out, _ = run.communicate(timeout=120)
+            finally:
+                run.kill()
+        self.assertCleanedUp()
+        return run.returncode, out.splitlines()
 
     def assertFails(self, run, *lines):
         status, out = run
@@ -117,9 +156,29 @@ class Reproducible(unittest.TestCase):
         self.assertNotIn(PASSED[-1], out)
 
     def test_a_valid_project_passes(self):
-        status, out = self.run_reproducible(self.project())
+        tree = self.project()
+        commit = subprocess.run(["git", "-C", tree, "rev-parse", "HEAD"], capture_output=True, text=True, check=True,
+                                env=ENV).stdout.strip()
+        status, out = self.run_reproducible(tree)
         self.assertEqual(status, 0, "\n".join(out))
         self.assertEqual([line for line in out if line in PASSED], PASSED)
+        self.assertRegex(out[0], f"^making the release of {commit} in {self.tmp}/tmp\\.\\w+/a \\(umask 022\\)$")
+        self.assertRegex(out[1], f"^making the release of {commit} in {self.tmp}/tmp\\.\\w+/the-second-clone/lies/deeper "
+                                 "\\(umask 002\\), to compare with \\S+/a's$")
+        files = ["demo-1.0.tar.gz", "demo-1_0-vex.json", "demo_1.0_amd64.deb", "demo_1.0_amd64.deb.cdx.json"]
+        for release in ("first:  ", "second: "):
+            self.assertEqual([line.split()[-1] for line in out if line.startswith(release)], files)
+        # Only the last lines of the source archive's run, and of each check's tests.
+        self.assertNotIn("Test project /tmp/demo-1.0/build/dev", out)
+        self.assertEqual([line for line in out if line.startswith("packaging/tests/")],
+                         ["packaging/tests/test_check_sbom.py: OK", "packaging/tests/test_check_vex.py: OK"])
+        self.assertEqual([line for line in out if "WARNING" in line], [])
+        # The two releases are made in clones of different names, under two umasks and time zones,
+        # then a key that cannot sign is tried, all as rehearsals.
+        with open(self.releases, encoding="utf-8") as log:
+            self.assertEqual(log.read().splitlines(), ["umask 0022, TZ UTC0, unsigned, rehearsal yes, in a",
+                                                       "umask 0002, TZ XYZ-13, signed, rehearsal yes, in deeper",
+                                                       "umask 0077, TZ unset, signed, rehearsal yes, in deeper"])
 
     def test_only_committed_work_is_built(self):
         tree = self.project()
@@ -135,8 +194,11 @@ class Reproducible(unittest.TestCase):
         for leak in ("pwd", "umask", "date +%Z"):
             with self.subTest(leak=leak):
                 tree = self.project({"packaging/dist": DIST.replace(ARTEFACT, leak + " >demo_1.0_amd64.deb\n")})
-                self.assertFails(self.run_reproducible(tree), "the two releases differ:",
-                                 "diffoscope demo_1.0_amd64.deb demo_1.0_amd64.deb")
+                status, out = self.run_reproducible(tree)
+                self.assertFails((status, out), "the two releases differ:", "diffoscope demo_1.0_amd64.deb demo_1.0_amd64.deb")
+                # diff's lines for the artefact, one for each release.
+                self.assertEqual([line[:2] for line in out if line.endswith("  demo_1.0_amd64.deb")
+                                  and line[:2] in ("< ", "> ")], ["< ", "> "])
 
     def test_a_bad_release_is_named(self):
         for change, line in (
@@ -152,14 +214,15 @@ class Reproducible(unittest.TestCase):
                 ((SIGN, SIGN.replace("--armor ", "")), "SHA256SUMS.asc is not armoured"),
                 # A key that cannot sign found only when signing, after the release is built.
                 (("if [ -n \"$key\" ] && ! gpg", "if false && ! gpg"),
-                 "packaging/dist did not refuse, before building, a key that is not in the keyring"),
+                 "packaging/dist did not refuse, before building, a key that is not in the keyring\0"
+                 "building demo_1.0_amd64.deb"),
                 ((SOURCE, SOURCE_WITH_GIT), "the source archive holds .git")):
             with self.subTest(line=line):
                 tree = self.project({"packaging/dist": DIST.replace(*change)})
                 first = os.path.join(tempfile.mkdtemp(), "first")
                 self.addCleanup(shutil.rmtree, os.path.dirname(first))
                 self.assertFails(self.run_reproducible(tree, *(() if "{first}" not in line else ("--first", first))),
-                                 line.format(first=first))
+                                 *line.format(first=first).split("\0"))
 
     def test_a_verifier_that_is_wrong_once_is_caught(self):
         # gpgv tells a bad signature (1) from one by a key it does not have (2).
@@ -175,6 +238,40 @@ class Reproducible(unittest.TestCase):
                 status, out = self.run_reproducible(self.project(tools={verifier: text}))
                 self.assertFails((status, out))
                 self.assertRegex(out[-1], "^/tmp/\\S*" + line + "$" if line.startswith("/") else "^" + line + "$")
+
+    def test_a_throwaway_key_with_no_fingerprint_is_named(self):
+        for name in ("another key", "parkfee-tempclass release"):
+            with self.subTest(name=name):
+                self.assertFails(self.run_reproducible(self.project(tools={"gpg": NO_FINGERPRINT(name)})),
+                                 "gpg made no throwaway key")
+
+    def test_a_stopped_run_ends_its_source_build_and_cleans_up(self):
+        # The source archive's tests are still running when the script is stopped.
+        for stop, status in ((signal.SIGHUP, 129), (signal.SIGINT, 130), (signal.SIGTERM, 143)):
+            with self.subTest(stop=stop):
+                tree = self.project({"check.sh": 'echo $$ >"$BUILDING"; sleep 60\n'})
+                building = os.path.join(os.path.dirname(tree), "building")
+                with self.start(tree, BUILDING=building) as run:
+                    try:
+                        for _ in range(600):
+                            if os.path.exists(building) and os.path.getsize(building):
+                                break
+                            time.sleep(0.1)
+                        with open(building, encoding="utf-8") as pid:
+                            build = int(pid.read())
+                        time.sleep(0.5)
+                        run.send_signal(stop)
+                        out, _ = run.communicate(timeout=30)
+                    finally:
+                        run.kill()
+                self.assertEqual(run.returncode, status, out)
+                self.assertNotIn(PASSED[-1], out)
+                self.assertCleanedUp()
+                for _ in range(50):
+                    if self.command_line(str(build)) == "":
+                        break
+                    time.sleep(0.1)
+                self.assertEqual(self.command_line(str(build)), "", "the source archive's build outlived the run")
 
     def test_the_documents_and_their_checks_must_pass(self):
         for path, text, line in (
@@ -209,9 +306,13 @@ class Reproducible(unittest.TestCase):
         # A first release of another commit is not taken for this one's.
         subprocess.run(["git", "-C", tree, "-c", "user.name=CI", "-c", "user.email=ci@invalid", "commit", "-q",
                         "--allow-empty", "-m", "another"], check=True, env=ENV)
-        self.assertFails(self.run_reproducible(tree, first), f"{first} holds no release of "
-                         + subprocess.run(["git", "-C", tree, "rev-parse", "HEAD"], capture_output=True, text=True,
-                                          check=True, env=ENV).stdout.strip())
+        commit = subprocess.run(["git", "-C", tree, "rev-parse", "HEAD"], capture_output=True, text=True, check=True,
+                                env=ENV).stdout.strip()
+        self.assertFails(self.run_reproducible(tree, first), f"{first} holds no release of {commit}")
+        # Nor a folder with no release in it.
+        empty = os.path.join(os.path.dirname(first), "empty")
+        os.mkdir(empty)
+        self.assertFails(self.run_reproducible(tree, empty), f"{empty} holds no release of {commit}")
 
     def test_usage_errors(self):
         tree = self.project()
