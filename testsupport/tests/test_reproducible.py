@@ -118,7 +118,14 @@ class Reproducible(unittest.TestCase):
         env = {**{name: value for name, value in ENV.items() if name != "TZ"}, "PATH": self.bin + os.pathsep + ENV["PATH"],
                "TMPDIR": self.tmp, "RELEASES_LOG": self.releases, **env}
         return subprocess.Popen(["bash", os.path.join(tree, ".ci", "reproducible"), *arguments], stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, text=True, env=env, umask=0o077)
+                                stderr=subprocess.STDOUT, text=True, env=env, umask=0o077, preexec_fn=self.as_at_a_terminal)
+
+    @staticmethod
+    def as_at_a_terminal():
+        """Undoes what a run in the background ignores, as a shell ignores SIGINT in a background
+        job: a signal ignored when bash starts cannot be trapped."""
+        for stop in (signal.SIGHUP, signal.SIGINT, signal.SIGTERM):
+            signal.signal(stop, signal.SIG_DFL)
 
     def assertCleanedUp(self):
         """Asserts that the script left no temporary files, and no gpg-agent for its keyring."""
