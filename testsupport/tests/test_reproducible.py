@@ -212,6 +212,8 @@ class Reproducible(unittest.TestCase):
                 ((ARTEFACT, ARTEFACT + "echo more >NOTES\n"), "> NOTES"),
                 (("sha256sum -- * >SHA256SUMS\n", "sha256sum -- * >SHA256SUMS\necho more >>demo-1_0-vex.json\n"),
                  "demo-1_0-vex.json: FAILED"),
+                (("sha256sum -- * >SHA256SUMS\n", "sha256sum -- demo-1.0.tar.gz demo-1_0-vex.json demo_1.0_amd64.deb.cdx.json >SHA256SUMS\n"),
+                 "SHA256SUMS in {first} does not name each file of the release:\0< demo_1.0_amd64.deb"),
                 (('echo "the release is unsigned: no RELEASE_SIGNING_KEY"\n', ":\n"),
                  "packaging/dist did not say that the release in {first} is unsigned"),
                 (("set -euo pipefail\n", "set -euo pipefail\nexit 3\n"), "packaging/dist failed in {first}"),
