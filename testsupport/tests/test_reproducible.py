@@ -305,9 +305,12 @@ class Reproducible(unittest.TestCase):
         tree = self.project()
         first = os.path.join(tempfile.mkdtemp(), "first")
         self.addCleanup(shutil.rmtree, os.path.dirname(first))
+        commit = subprocess.run(["git", "-C", tree, "rev-parse", "HEAD"], capture_output=True, text=True, check=True,
+                                env=ENV).stdout.strip()
         status, out = self.run_reproducible(tree, "--first", first)
-        self.assertEqual(status, 0, "\n".join(out))
-        self.assertNotIn(PASSED[0], out)
+        self.assertEqual((status, out), (0, [f"making the release of {commit} in {first} (umask 022)"]))
+        with open(self.releases, encoding="utf-8") as log:
+            self.assertEqual(log.read(), "umask 0022, TZ UTC0, unsigned, rehearsal yes, in first\n")
         self.assertTrue(os.path.isfile(os.path.join(first, "build", "dist", "SHA256SUMS")))
         status, out = self.run_reproducible(tree, first)
         self.assertEqual(status, 0, "\n".join(out))
