@@ -78,6 +78,41 @@ class Links(unittest.TestCase):
         self.assertEqual(run.returncode, 1)
         self.assertIn("README.md: GUIDE.md#make-it: no heading for #make-it in GUIDE.md\n", run.stdout)
 
+    def test_each_kind_of_link_passes_and_its_broken_twin_is_named(self):
+        release = "# Releases\n\n## Version 1.0.0 (2026-01-05)\n\n## What's new?\n"
+        for good, broken, why in (
+                ("mailto:dev@example.com", "mailto/dev@example.com", "no mailto/dev@example.com"),
+                ("docs", "doc", "no doc"),
+                ("docs/", "doc/", "no doc"),
+                ("docs/../docs", "docs/../doc", "no doc"),
+                # Dots and other punctuation are dropped from an anchor, as GitHub drops them.
+                ("RELEASES.md#version-100-2026-01-05", "RELEASES.md#version-1.0.0-2026-01-05",
+                 "no heading for #version-1.0.0-2026-01-05 in RELEASES.md"),
+                ("RELEASES.md#whats-new", "RELEASES.md#what's-new", "no heading for #what's-new in RELEASES.md")):
+            for target, report in ((good, None), (broken, f"README.md: {broken}: {why}")):
+                with self.subTest(target=target):
+                    run = self.check({"RELEASES.md": release, "docs/NOTES.md": "# Notes\n",
+                                      "README.md": f"# Read me\n\n[it]({target})\n"})
+                    want = [report, "3 documents, 1 broken links"] if report else ["3 documents, no broken links"]
+                    self.assertEqual(run.stdout.splitlines(), want)
+                    self.assertEqual(run.returncode, 1 if report else 0)
+
+    def test_a_file_or_folder_that_git_does_not_track_is_named(self):
+        tree = git_tree(self, {"README.md": "# Read me\n\n[a](NEW.md) [b](docs/NEW.md) [c](build) [d](build/)\n"
+                                            "[e](docs/NOTES.md) [f](docs#notes)\n",
+                               "docs/NOTES.md": "# Notes\n"})
+        os.makedirs(os.path.join(tree, "build"))
+        for path in ("NEW.md", "docs/NEW.md", "build/log.md"):
+            with open(os.path.join(tree, path), "w", encoding="utf-8") as out:
+                out.write("# Notes\n")
+        run = subprocess.run([sys.executable, LINKS, tree], capture_output=True, text=True, timeout=60,
+                             check=False, env=ENV)
+        self.assertEqual(run.returncode, 1)
+        self.assertEqual(run.stdout.splitlines(), ["README.md: NEW.md: no NEW.md", "README.md: docs/NEW.md: no docs/NEW.md",
+                                                   "README.md: build: no build", "README.md: build/: no build",
+                                                   "README.md: docs#notes: no heading for #notes in docs",
+                                                   "2 documents, 5 broken links"])
+
     def test_usage_error(self):
         run = subprocess.run([sys.executable, LINKS, "a", "b"], capture_output=True, text=True, timeout=60,
                              check=False)
