@@ -26,13 +26,18 @@ GOOD = {
     "serialNumber": "urn:uuid:3e671687-395b-41f5-a30f-a58921a69b79",
     "version": 1,
     "metadata": {"component": {"type": "file", "bom-ref": "x.tar.gz", "name": "x.tar.gz",
+                               "purl": "pkg:generic/parkfee-tempclass@1.0.0?file_name=x.tar.gz",
                                "licenses": [{"license": {"id": "MIT"}}]}},
+    # A program, with the package its link took below it, as a bill may nest them.
     "components": [{
         "type": "library", "bom-ref": "libc6-dev", "name": "libc6-dev", "version": "2.36-9+deb12u15",
         "purl": "pkg:deb/debian/libc6-dev@2.36-9%2Bdeb12u15?arch=amd64&distro=debian-12",
         "licenses": [{"expression": "LGPL-2.1-or-later WITH GCC-exception-2.0-note"}],
         "pedigree": {"ancestors": [{"type": "library", "name": "glibc", "version": "2.36-9+deb12u15",
                                     "purl": "pkg:deb/debian/glibc@2.36-9%2Bdeb12u15?arch=source&distro=debian-12"}]},
+        "components": [{"type": "library", "bom-ref": "musl-dev", "name": "musl-dev", "version": "1.2.3-1",
+                        "purl": "pkg:deb/debian/musl-dev@1.2.3-1?arch=amd64&distro=debian-12",
+                        "licenses": [{"expression": "MIT"}]}],
     }],
 }
 
@@ -45,6 +50,14 @@ def edited(change):
 
 def component(bom):
     return bom["components"][0]
+
+
+def nested(bom):
+    return component(bom)["components"][0]
+
+
+def own(bom):
+    return bom["metadata"]["component"]
 
 
 CASES = [
@@ -62,6 +75,16 @@ CASES = [
     ("no purl at all", edited(lambda b: component(b).update(purl="deb/debian/libc6-dev@2.36")), "does not parse"),
     ("a licence that is no SPDX expression", edited(lambda b: component(b).update(
         licenses=[{"expression": "LGPL-2.1-or-later WITH no-such-exception"}])), "is no SPDX expression"),
+    ("a component nested below another, its purl not canonical", edited(lambda b: nested(b).update(
+        purl="pkg:deb/debian/musl-dev@1.2.3-1?distro=debian-12&arch=amd64")),
+     "purl pkg:deb/debian/musl-dev@1.2.3-1?distro=debian-12&arch=amd64 is not canonical"),
+    ("a component nested below another, its licence no SPDX expression", edited(lambda b: nested(b).update(
+        licenses=[{"expression": "MIT OR no-such-licence"}])), "licence MIT OR no-such-licence of musl-dev is no SPDX"),
+    ("the artefact's own purl not canonical", edited(lambda b: own(b).update(
+        purl="pkg:generic/parkfee-tempclass@1.0.0?FILE_NAME=x.tar.gz")),
+     "purl pkg:generic/parkfee-tempclass@1.0.0?FILE_NAME=x.tar.gz is not canonical"),
+    ("the artefact's own licence no SPDX expression", edited(lambda b: own(b).update(
+        licenses=[{"expression": "MIT OR no-such-licence"}])), "licence MIT OR no-such-licence of x.tar.gz is no SPDX"),
 ]
 
 
@@ -96,7 +119,7 @@ class CheckSbom(Tree):
     def test_a_good_bill_passes(self):
         status, out, err = self.check({"x.tar.gz.cdx.json": GOOD, "x_amd64.deb.cdx.json": GOOD})
         self.assertEqual((status, err), (0, ""), out)
-        self.assertEqual(out.count("valid CycloneDX 1.6, 2 purls parsed"), 2, out)
+        self.assertEqual(out.count("valid CycloneDX 1.6, 4 purls parsed"), 2, out)
 
     def test_each_fault_fails_the_check_and_is_named(self):
         for case, bom, message in CASES:
@@ -150,7 +173,7 @@ class CheckSbom(Tree):
         for runs in ([ci], []):
             status, out, err = run("bash", script, "--install", folder, env=env, cwd=self.tmp)
             self.assertEqual((status, err), (0, ""), out)
-            self.assertIn("valid CycloneDX 1.6, 2 purls parsed", out)
+            self.assertIn("valid CycloneDX 1.6, 4 purls parsed", out)
             self.assertEqual(self.npm_runs(), runs)
         with open(os.path.join(tree, "packaging", "package-lock.json"), "a", encoding="utf-8") as lock:
             lock.write("\n")
