@@ -52,6 +52,14 @@ class CheckVex(Fixture):
         self.assertEqual(status, 1, out)
         self.assertIn(": not valid CSAF 2.0 (csaf_vex):\n  mandatoryTest_6_1_16: /document/tracking/version ", out)
 
+    def test_a_property_that_only_the_schema_refuses_fails_with_the_schema_named(self):
+        # No mandatory test reads the document's own properties as a whole: the strict schema alone
+        # refuses one it does not name.
+        status, out, _ = self.check(lambda doc: doc["document"].update(colour="red"))
+        self.assertEqual(status, 1, out)
+        self.assertIn(": not valid CSAF 2.0 (csaf_vex):\n  csaf_2_0_strict: /document must NOT have additional "
+                      "properties\n", out)
+
     def test_a_fault_that_no_test_refuses_fails_the_check(self):
         # Planting the version "2" changes nothing in a document at its second revision.
         def second_revision(doc):
@@ -62,6 +70,19 @@ class CheckVex(Fixture):
         self.assertEqual(status, 1, out)
         self.assertIn(": with a version other than the revision history's last: not refused by mandatoryTest_6_1_16", out)
 
+    def test_a_fault_refused_only_by_a_test_other_than_its_own_fails_the_check(self):
+        # As above, in a document that the schema refuses too: the schema refuses the planted
+        # version, which is not the test meant for it.
+        def second_revision_and_a_property(doc):
+            tracking = doc["document"]["tracking"]
+            tracking["revision_history"].append(dict(tracking["revision_history"][-1], number="2"))
+            tracking["version"] = "2"
+            doc["document"]["colour"] = "red"
+        status, out, _ = self.check(second_revision_and_a_property)
+        self.assertEqual(status, 1, out)
+        self.assertIn(": with a version other than the revision history's last: not refused by mandatoryTest_6_1_16 "
+                      "(refused by csaf_2_0_strict)\n", out)
+
     def test_a_document_that_does_not_state_the_release_as_it_is_fails(self):
         self.written()
         with open(os.path.join(self.dist, "x_amd64.deb"), "ab") as artefact:
@@ -69,6 +90,36 @@ class CheckVex(Fixture):
         status, out, err = run("bash", SCRIPT, self.dist, cwd=self.tmp)
         self.assertEqual((status, out), (1, ""))
         self.assertIn("gives other hashes for x_amd64.deb than those of the file", err)
+
+    def test_a_document_that_does_not_give_each_artefact_one_status_or_is_misnamed_fails(self):
+        def status_of(doc):
+            return doc["vulnerabilities"][0]["product_status"]
+
+        def without(doc, artefact):
+            for ids in status_of(doc).values():
+                if artefact in ids:
+                    ids.remove(artefact)
+
+        def twice(doc):
+            status_of(doc)["under_investigation"] = status_of(doc).get("under_investigation", []) + ["x_amd64.deb"]
+
+        def unnamed(doc):
+            tree = doc["product_tree"]
+            tree["full_product_names"] = [p for p in tree["full_product_names"] if p["product_id"] != "x_amd64.deb"]
+        cases = [
+            ("an artefact with no status", lambda doc: without(doc, "x_amd64.deb"),
+             "gives CVE-2025-26519 no single status for x_amd64.deb"),
+            ("an artefact with two", twice, "gives CVE-2025-26519 no single status for x_amd64.deb"),
+            ("an artefact not named", unnamed, "names the artefacts x-linux-fixed.tar.gz x-linux-iconv.tar.gz "
+             "x-linux-plain.tar.gz, "),
+            ("a tracking id that is not the file's name", lambda doc: doc["document"]["tracking"].update(id="other"),
+             "is named other.json by its tracking id other"),
+        ]
+        for case, change, message in cases:
+            with self.subTest(case):
+                status, out, err = self.check(change)
+                self.assertEqual((status, out), (1, ""))
+                self.assertIn(message, err)
 
     def test_install_installs_the_pinned_packages_when_they_are_not_as_pinned_then_checks(self):
         # A tree of the check and what it runs, with nothing installed, and an npm that logs its
