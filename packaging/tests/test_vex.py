@@ -258,6 +258,35 @@ class Statuses(Fixture):
                 said = states(vulnerability)
                 self.assertEqual([a for a in sorted(ARTEFACTS) if said[a] == "known_affected"], affected)
 
+    def test_the_members_and_packages_an_advisory_names_are_patterns_matched_whole(self):
+        # tempclass of x-linux-iconv.tar.gz takes libc.a(iconv.lo) and libc.a(iconv_close.lo), of
+        # x-linux-plain.tar.gz libc.a(iconv_close.lo) and libc.a(iconv_open.lo); x-linux-fixed.tar.gz's
+        # musl is at a version the flaw is not in.
+        iconv, plain = "x-linux-iconv.tar.gz", "x-linux-plain.tar.gz"
+        cases = [
+            # (Package, Members, the artefacts affected)
+            ("musl-dev", "libc.a(iconv.lo)", [iconv]),
+            ("musl-dev", "libc.a(iconv*.lo)", [iconv, plain]),
+            ("musl-dev", "libc.a(iconv_?pen.lo)", [plain]),
+            ("musl-dev", "libc.a([ij]conv.lo)", [iconv]),
+            ("musl-dev", "libc.a(no.lo) libc.a(iconv_open.lo)", [plain]),
+            # What a member's name starts with is not the member.
+            ("musl-dev", "libc.a(iconv", []),
+            ("musl-dev", "libc.a(iconv_", []),
+            ("musl-*", "libc.a(iconv.lo)", [iconv]),
+            ("libc-none musl-de?", "libc.a(iconv.lo)", [iconv]),
+            # Nor what a package's name starts with.
+            ("musl", "libc.a(iconv.lo)", []),
+        ]
+        text = "".join(f"Vulnerability: CVE-2026-{2000 + i}\nTitle: t\nDescription: d\nReference: https://example.org/\n"
+                       f"Package: {names}\nSource: musl\nVersions: << 1.2.5-2\nMembers: {members}\n\n"
+                       for i, (names, members, _) in enumerate(cases))
+        doc, _, _ = self.written(text)
+        for (names, members, affected), vulnerability in zip(cases, doc["vulnerabilities"], strict=True):
+            with self.subTest(package=names, members=members):
+                said = states(vulnerability)
+                self.assertEqual([a for a in sorted(ARTEFACTS) if said[a] == "known_affected"], affected)
+
     def test_a_package_named_in_a_stanza_for_each_range_of_versions_is_judged_by_the_one_holding_its_version(self):
         # Debian fixed it in unstable's 1.2.5-2, stable's 1.2.3-1+deb12u1 and oldstable's
         # 1.2.2-1+deb11u1: a stanza for each, since the relations of one all hold. musl 1.2.3-1 is
