@@ -287,6 +287,37 @@ class Statuses(Fixture):
                 said = states(vulnerability)
                 self.assertEqual([a for a in sorted(ARTEFACTS) if said[a] == "known_affected"], affected)
 
+    def test_an_artefact_has_the_gravest_status_of_the_packages_it_embeds(self):
+        # Both programs of x-linux-iconv.tar.gz embed libgcc-12-dev (crtbeginS.o) and musl-dev;
+        # tempclass's takes libc.a(iconv.lo). Each advisory names a member of each that the links
+        # took, one that they did not, or none.
+        took, not_taken, none = "took", "not taken", "none"
+        members = {"libgcc-12-dev": {took: "crtbeginS.o", not_taken: "crtendS.o"},
+                   "musl-dev": {took: "libc.a(iconv.lo)", not_taken: "libc.a(no.lo)"}}
+        cases = [
+            # (libgcc-12-dev's member, musl-dev's, the artefact's status, its flag)
+            (not_taken, took, "known_affected", None),
+            (took, not_taken, "known_affected", None),
+            (took, none, "known_affected", None),
+            (none, took, "known_affected", None),
+            (none, not_taken, "under_investigation", None),
+            (not_taken, none, "under_investigation", None),
+            (not_taken, not_taken, "known_not_affected", "vulnerable_code_not_present"),
+        ]
+
+        def stanza(package, source, member):
+            return f"Package: {package}\nSource: {source}\nVersions: any\n" + (
+                f"Members: {members[package][member]}\n" if member != none else "")
+        text = "".join(f"Vulnerability: CVE-2026-{3000 + i}\nTitle: t\nDescription: d\nReference: https://example.org/\n"
+                       + stanza("libgcc-12-dev", "gcc-12", gcc) + stanza("musl-dev", "musl", musl) + "\n"
+                       for i, (gcc, musl, _, _) in enumerate(cases))
+        doc, _, _ = self.written(text)
+        for (gcc, musl, state, flag), vulnerability in zip(cases, doc["vulnerabilities"], strict=True):
+            with self.subTest(libgcc=gcc, musl=musl):
+                self.assertEqual(states(vulnerability)["x-linux-iconv.tar.gz"], state)
+                flags = [f["label"] for f in vulnerability.get("flags", []) if "x-linux-iconv.tar.gz" in f["product_ids"]]
+                self.assertEqual(flags, [flag] if flag else [])
+
     def test_a_package_named_in_a_stanza_for_each_range_of_versions_is_judged_by_the_one_holding_its_version(self):
         # Debian fixed it in unstable's 1.2.5-2, stable's 1.2.3-1+deb12u1 and oldstable's
         # 1.2.2-1+deb11u1: a stanza for each, since the relations of one all hold. musl 1.2.3-1 is
