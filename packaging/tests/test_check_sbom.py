@@ -131,6 +131,25 @@ class CheckSbom(Tree):
                 self.assertEqual(len(faulty), 1, out)
                 self.assertIn(message, faulty[0])
 
+    def test_every_fault_of_a_bill_is_named_on_its_one_line(self):
+        def two_faults(bom):
+            nested(bom).update(licenses=[{"expression": "MIT OR no-such-licence"}])
+            own(bom).update(purl="pkg:generic/parkfee-tempclass@1.0.0?FILE_NAME=x.tar.gz")
+        status, out, _ = self.check({"x.tar.gz.cdx.json": edited(two_faults)})
+        self.assertEqual(status, 1, out)
+        line, = out.splitlines()
+        self.assertIn("licence MIT OR no-such-licence of musl-dev is no SPDX expression", line)
+        self.assertIn("purl pkg:generic/parkfee-tempclass@1.0.0?FILE_NAME=x.tar.gz is not canonical", line)
+
+    def test_only_bills_of_materials_are_read(self):
+        # Beside the bills, the artefacts and other JSON files of a release are not bills.
+        self.write("dist/x.tar.gz", "not JSON")
+        self.write("dist/parkfee-tempclass-1_0_0-vex.json", "{}")
+        status, out, err = self.check({"x.tar.gz.cdx.json": GOOD})
+        self.assertEqual((status, err), (0, ""), out)
+        self.assertEqual(out, f"{os.path.join(self.tmp, 'dist', 'x.tar.gz.cdx.json')}: valid CycloneDX 1.6, "
+                              "4 purls parsed\n")
+
     def test_usage_errors_exit_2_with_the_usage(self):
         folder = self.bills({"x.tar.gz.cdx.json": GOOD})
         for args in ((), ("--install",), (folder, folder)):
