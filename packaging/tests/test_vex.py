@@ -454,6 +454,20 @@ class Refusals(Fixture):
         status, _, err = self.vex("check", self.dist, path)
         self.assertIn("holds x-linux-fixed.tar.gz x-linux-iconv.tar.gz x-linux-plain.tar.gz x-new.zip x_amd64.deb", err)
 
+    def test_the_artefacts_of_a_folder_are_its_files_with_a_bill_beside_them(self):
+        _, _, name = self.written()
+        path = os.path.join(self.dist, name)
+        # A bill whose artefact is gone, and a file without a bill, are not artefacts.
+        self.write("dist/x-gone.zip.cdx.json", "{}")
+        self.write("dist/SHA256SUMS", "sums")
+        self.assertEqual(self.vex("check", self.dist, path), (0, "", ""))
+        # An artefact that the document names, gone from the folder, is missed.
+        os.remove(os.path.join(self.dist, "x_amd64.deb"))
+        status, _, err = self.vex("check", self.dist, path)
+        self.assertEqual(status, 1)
+        self.assertIn("x-linux-plain.tar.gz x_amd64.deb, " + self.dist + " holds x-linux-fixed.tar.gz "
+                      "x-linux-iconv.tar.gz x-linux-plain.tar.gz\n", err)
+
 
     def refused(self, *arguments, advisories=ADVISORIES):
         """Runs packaging/vex write with ARGUMENTS after its folder and maintainer; returns what it
