@@ -166,6 +166,31 @@ class CheckVex(Fixture):
         run("bash", script, "--install", self.dist, env=env, cwd=self.tmp)
         self.assertEqual(npm_runs(), [ci])
 
+    def test_each_file_given_the_validator_is_judged_and_any_refused_fails_it(self):
+        doc, _, name = self.written()
+        good = os.path.join(self.dist, name)
+        broken = self.write("broken.json", "{")
+        refused = self.write("refused.json", json.dumps(dict(doc, document=dict(doc["document"], colour="red"))))
+        checker = os.path.join(SOURCE, "packaging", "check-vex.mjs")
+        tools = os.path.join(SOURCE, "build", "sbom-check")
+        node = os.environ.get("NODEJS", "/usr/bin/nodejs")
+        status, out, _ = run(node, checker, tools, broken, good, refused, cwd=self.tmp)
+        self.assertEqual(status, 1, out)
+        lines = out.splitlines()
+        self.assertTrue(lines[0].startswith(f"{broken}: not JSON: "), out)
+        self.assertTrue(lines[1].startswith(f"{good}: valid CSAF 2.0 csaf_vex, "), out)
+        self.assertTrue(lines[1].endswith(" tests passed, 2 vulnerabilities"), out)
+        self.assertEqual(lines[2:], [f"{refused}: not valid CSAF 2.0 (csaf_vex):",
+                                     "  csaf_2_0_strict: /document must NOT have additional properties"])
+        # Each file alone: the good one passes, either other fails.
+        for path, expected in ((good, 0), (broken, 1), (refused, 1)):
+            with self.subTest(path=os.path.basename(path)):
+                self.assertEqual(run(node, checker, tools, path, cwd=self.tmp)[0], expected)
+        for args in ((), (tools,), (tools, "--faults")):
+            with self.subTest(args=args):
+                self.assertEqual(run(node, checker, *args, cwd=self.tmp),
+                                 (2, "", "usage: node check-vex.mjs TOOLS [--faults] FILE...\n"))
+
     def test_usage_errors_exit_2_with_the_usage(self):
         for args in ((), ("--install",), (self.dist, self.dist)):
             with self.subTest(args=args):
