@@ -12,6 +12,7 @@ document fails it too. Skipped where the validator is not installed in build/sbo
 
 import json
 import os
+import re
 import shutil
 import sys
 import unittest
@@ -24,7 +25,16 @@ from test_vex import Fixture  # noqa: E402
 
 SCRIPT = os.path.join(SOURCE, ".ci", "check-vex")
 INSTALLED = os.path.join(SOURCE, "build", "sbom-check", "node_modules", "@secvisogram", "csaf-validator-lib")
-FAULTS = 7
+# Each fault that the check plants, and the test meant to refuse it.
+FAULTS = [
+    ("a product not affected, without an impact statement", "mandatoryTest_6_1_27_9"),
+    ("a product affected, without an action statement", "mandatoryTest_6_1_27_10"),
+    ("a product both affected and not affected", "mandatoryTest_6_1_6"),
+    ("a status of a product the tree does not define", "mandatoryTest_6_1_1"),
+    ("a vulnerability without a status", "mandatoryTest_6_1_27_7"),
+    ("a purl that is none", "mandatoryTest_6_1_13"),
+    ("a version other than the revision history's last", "mandatoryTest_6_1_16"),
+]
 
 
 @unittest.skipUnless(os.path.isdir(INSTALLED), "the CSAF validator is not installed: .ci/check-vex --install")
@@ -43,7 +53,11 @@ class CheckVex(Fixture):
         self.assertEqual((status, err), (0, ""), out)
         lines = out.splitlines()
         self.assertEqual(len([line for line in lines if ": valid CSAF 2.0 csaf_vex, " in line]), 1, out)
-        self.assertEqual(len([line for line in lines if ": refused by " in line]), FAULTS, out)
+        self.assertEqual(len([line for line in lines if ": refused by " in line]), len(FAULTS), out)
+        for fault, guard in FAULTS:
+            with self.subTest(fault):
+                line, = [line for line in lines if f": with {fault}: refused by " in line]
+                self.assertRegex(line, rf": with {re.escape(fault)}: refused by {guard}( \(and [\w, ]+\))?$")
 
     def test_a_document_that_a_test_refuses_fails_with_the_test_named(self):
         def other_version(doc):
