@@ -105,6 +105,13 @@ class CheckVex(Fixture):
         self.assertEqual((status, out), (1, ""))
         self.assertIn("gives other hashes for x_amd64.deb than those of the file", err)
 
+    def test_a_folder_whose_document_is_not_under_the_name_packaging_vex_gives_fails(self):
+        _, _, name = self.written()
+        os.rename(os.path.join(self.dist, name), os.path.join(self.dist, "x-vex.json"))
+        status, out, err = run("bash", SCRIPT, self.dist, cwd=self.tmp)
+        self.assertEqual((status, out), (1, ""))
+        self.assertEqual(err, f"{SCRIPT}: {self.dist} holds no VEX document {name}\n")
+
     def test_a_document_that_does_not_give_each_artefact_one_status_or_is_misnamed_fails(self):
         def status_of(doc):
             return doc["vulnerabilities"][0]["product_status"]
