@@ -485,6 +485,16 @@ class Refusals(Fixture):
 
         def later(bom):
             bom["metadata"]["timestamp"] = "2026-05-04T03:02:02Z"
+
+        def gcc(change):
+            # Changes the bill's component of libgcc-12-dev, nested under its program.
+            def edit(bom):
+                libraries = bom["components"][0]["components"]
+                libraries += change(next(c for c in libraries if c["name"] == "libgcc-12-dev"))
+            return lambda: self.bom("x_amd64.deb", edit)
+
+        def arch(text):
+            return lambda c: c.update(purl=c["purl"].replace("arch=amd64", text)) or []
         cases = [
             (lambda: self.write("dist/x_amd64.deb.cdx.json", "{"), "{deb}.cdx.json is no bill of materials of x_amd64.deb ("),
             (lambda: self.bom("x_amd64.deb", lambda bom: bom["metadata"]["component"].pop("hashes")),
@@ -499,6 +509,12 @@ class Refusals(Fixture):
              "{deb}.cdx.json names 0 purls of libgcc-12-dev 12.2.0-14 (amd64), which the records of its programs "
              "name once"),
             (lambda: version("unknown"), ": unknown is no Debian version\n"),
+            (gcc(lambda c: [dict(c, purl=c["purl"].replace("debian-12", "debian-13"))]),
+             "{deb}.cdx.json names 2 purls of libgcc-12-dev 12.2.0-14 (amd64), which the records"),
+            (gcc(arch("arch=amd64x")), "{deb}.cdx.json names 0 purls of libgcc-12-dev 12.2.0-14 (amd64)"),
+            (gcc(arch("xarch=amd64")), "{deb}.cdx.json names 0 purls of libgcc-12-dev 12.2.0-14 (amd64)"),
+            (gcc(lambda c: c.update(version="12.2.0-15") or []),
+             "{deb}.cdx.json names 0 purls of libgcc-12-dev 12.2.0-14 (amd64)"),
         ]
         for change, message in cases:
             with self.subTest(message=message):
