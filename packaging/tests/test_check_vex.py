@@ -6,8 +6,8 @@
 
 """.ci/check-vex on the VEX document that packaging/vex writes for small artefacts: the document
 passes, with each of the faults it plants refused by the test that guards against it; a document
-that a test refuses fails the check with that test named; and a fault that no test can refuse in a
-document fails it too. Skipped where the validator is not installed in build/sbom-check
+that a test refuses, the schema among them, fails the check with that test named; and a fault that
+no test, or only a test other than its own, refuses in a document fails it too. Skipped where the validator is not installed in build/sbom-check
 (.ci/check-vex --install puts it there)."""
 
 import json
