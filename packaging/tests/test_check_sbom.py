@@ -72,6 +72,10 @@ CASES = [
         purl="pkg:deb/debian/libc6-dev@2.36-9%2Bdeb12u15?distro=debian-12&arch=amd64")), "is not canonical"),
     ("an ancestor's purl not canonical", edited(lambda b: component(b)["pedigree"]["ancestors"][0].update(
         purl="pkg:deb/debian/glibc@2.36-9+deb12u15?arch=source&distro=debian-12")), "purl pkg:deb/debian/glibc@"),
+    ("a Debian package's name in capitals, canonical by the general rules but read in lower case by packageurl-js",
+     edited(lambda b: component(b).update(purl="pkg:deb/debian/LibC6-dev@2.36-9%2Bdeb12u15?arch=amd64&distro=debian-12")),
+     "purl pkg:deb/debian/LibC6-dev@2.36-9%2Bdeb12u15?arch=amd64&distro=debian-12 is read as "
+     "pkg:deb/debian/libc6-dev@2.36-9+deb12u15?arch=amd64&distro=debian-12 by packageurl-js"),
     ("no purl at all", edited(lambda b: component(b).update(purl="deb/debian/libc6-dev@2.36")), "does not parse"),
     ("a licence that is no SPDX expression", edited(lambda b: component(b).update(
         licenses=[{"expression": "LGPL-2.1-or-later WITH no-such-exception"}])), "is no SPDX expression"),
