@@ -41,6 +41,11 @@ const rows = [
     'pkg:generic/ns/x@1'],
   ['an empty version is none', 'pkg:generic/x@', 'pkg:generic/x'],
   ['a type may hold ".", "-" and digits after its first letter', 'PKG:Generic.X-1/x', 'pkg:generic.x-1/x'],
+  ['every trailing slash is dropped', 'pkg:generic/ns/x@1//', 'pkg:generic/ns/x@1'],
+  ['each segment of a namespace of several is encoded, the slashes kept', 'pkg:generic/a/b c/x@1',
+    'pkg:generic/a/b%20c/x@1'],
+  ['a subpath\'s ".." segments are dropped', 'pkg:generic/x#a/../b', 'pkg:generic/x#a/b'],
+  ['three qualifiers out of order are sorted', 'pkg:generic/x?b=2&c=3&a=1', 'pkg:generic/x?a=1&b=2&c=3'],
 ];
 
 for (const [what, written, canonical] of rows) {
@@ -66,6 +71,10 @@ const refusals = [
   ['pkg:deb/x?arch=amd64&Arch=i386', 'qualifier arch twice'],
   ['pkg:deb/x@1%zz', 'a stray % in 1%zz'],
   ['pkg:deb/x?arch=amd%', 'a stray % in amd%'],
+  ['pkg:deb/x@1%az', 'a stray % in 1%az'],
+  ['purl:deb/debian/x@1', 'no pkg: scheme'],
+  ['pkg/', 'no pkg: scheme'],
+  ['pkg:generic/@1', 'no name'],
 ];
 
 for (const [text, message] of refusals) {

@@ -37,7 +37,9 @@ GOOD = {
                                     "purl": "pkg:deb/debian/glibc@2.36-9%2Bdeb12u15?arch=source&distro=debian-12"}]},
         "components": [{"type": "library", "bom-ref": "musl-dev", "name": "musl-dev", "version": "1.2.3-1",
                         "purl": "pkg:deb/debian/musl-dev@1.2.3-1?arch=amd64&distro=debian-12",
-                        "licenses": [{"expression": "MIT"}]}],
+                        "licenses": [{"expression": "MIT"}]},
+                       # A component need not have a purl.
+                       {"type": "file", "bom-ref": "crt1.o", "name": "crt1.o"}],
     }],
 }
 
@@ -76,6 +78,9 @@ CASES = [
      edited(lambda b: component(b).update(purl="pkg:deb/debian/LibC6-dev@2.36-9%2Bdeb12u15?arch=amd64&distro=debian-12")),
      "purl pkg:deb/debian/LibC6-dev@2.36-9%2Bdeb12u15?arch=amd64&distro=debian-12 is read as "
      "pkg:deb/debian/libc6-dev@2.36-9+deb12u15?arch=amd64&distro=debian-12 by packageurl-js"),
+    ("no purl by the rules either", edited(lambda b: component(b).update(purl="deb/debian/libc6-dev@2.36")),
+     "purl deb/debian/libc6-dev@2.36 is no purl: no pkg: scheme"),
+    ("a licence that names none", edited(lambda b: component(b).update(licenses=[{}])), "not valid CycloneDX 1.6"),
     ("no purl at all", edited(lambda b: component(b).update(purl="deb/debian/libc6-dev@2.36")), "does not parse"),
     ("a licence that is no SPDX expression", edited(lambda b: component(b).update(
         licenses=[{"expression": "LGPL-2.1-or-later WITH no-such-exception"}])), "is no SPDX expression"),
@@ -143,7 +148,26 @@ class CheckSbom(Tree):
         self.assertEqual(status, 1, out)
         line, = out.splitlines()
         self.assertIn("licence MIT OR no-such-licence of musl-dev is no SPDX expression", line)
-        self.assertIn("purl pkg:generic/parkfee-tempclass@1.0.0?FILE_NAME=x.tar.gz is not canonical", line)
+        faults = line.split(": ", 1)[1].split("; ")
+        # The purl in capitals is two faults: not canonical, and read otherwise by packageurl-js.
+        self.assertEqual(len(faults), 3, line)
+        self.assertTrue(any(f.startswith("licence MIT OR no-such-licence of musl-dev is no SPDX") for f in faults), line)
+        self.assertIn("purl pkg:generic/parkfee-tempclass@1.0.0?FILE_NAME=x.tar.gz is not canonical: "
+                      "pkg:generic/parkfee-tempclass@1.0.0?file_name=x.tar.gz", faults)
+
+    def test_a_bill_of_no_component_passes(self):
+        bare = {key: GOOD[key] for key in ("bomFormat", "specVersion", "serialNumber", "version")}
+        status, out, err = self.check({"x.tar.gz.cdx.json": bare})
+        self.assertEqual((status, err), (0, ""), out)
+        self.assertTrue(out.endswith("x.tar.gz.cdx.json: valid CycloneDX 1.6, 0 purls parsed\n"), out)
+
+    def test_the_validator_run_without_a_file_is_refused_with_its_usage(self):
+        checker = os.path.join(SOURCE, "packaging", "check-sbom.mjs")
+        node = os.environ.get("NODEJS", "/usr/bin/nodejs")
+        for args in ((), (os.path.join(SOURCE, "build", "sbom-check"),)):
+            with self.subTest(args=args):
+                self.assertEqual(run(node, checker, *args, cwd=self.tmp),
+                                 (2, "", "usage: node check-sbom.mjs TOOLS FILE...\n"))
 
     def test_only_bills_of_materials_are_read(self):
         # Beside the bills, the artefacts and other JSON files of a release are not bills.
