@@ -227,7 +227,11 @@ class CheckSbom(Tree):
         status, out, err = run("bash", script, folder, env=env, cwd=self.tmp)
         self.assertEqual(status, 1)
         self.assertIn("as packaging/package-lock.json pins it", err)
-        # A lock changed since is installed afresh, in place of what was there.
+        # A lock changed since is installed afresh, though packages are there: the fake npm then
+        # fails to link over them, which the check reports; only its run counts here.
+        run("bash", script, "--install", folder, env=env, cwd=self.tmp)
+        self.assertEqual(self.npm_runs(), [ci])
+        # And in place of what was there.
         os.remove(os.path.join(tree, "build", "sbom-check", "node_modules"))
         status, out, err = run("bash", script, "--install", folder, env=env, cwd=self.tmp)
         self.assertEqual((status, err), (0, ""), out)

@@ -12,7 +12,6 @@ no test, or only a test other than its own, refuses in a document fails it too. 
 
 import json
 import os
-import re
 import shutil
 import sys
 import unittest
@@ -25,15 +24,16 @@ from test_vex import Fixture  # noqa: E402
 
 SCRIPT = os.path.join(SOURCE, ".ci", "check-vex")
 INSTALLED = os.path.join(SOURCE, "build", "sbom-check", "node_modules", "@secvisogram", "csaf-validator-lib")
-# Each fault that the check plants, and the test meant to refuse it.
+# Each fault that the check plants, the test meant to refuse it, and what else refuses it in the
+# library that packaging/package-lock.json pins.
 FAULTS = [
-    ("a product not affected, without an impact statement", "mandatoryTest_6_1_27_9"),
-    ("a product affected, without an action statement", "mandatoryTest_6_1_27_10"),
-    ("a product both affected and not affected", "mandatoryTest_6_1_6"),
-    ("a status of a product the tree does not define", "mandatoryTest_6_1_1"),
-    ("a vulnerability without a status", "mandatoryTest_6_1_27_7"),
-    ("a purl that is none", "mandatoryTest_6_1_13"),
-    ("a version other than the revision history's last", "mandatoryTest_6_1_16"),
+    ("a product not affected, without an impact statement", "mandatoryTest_6_1_27_9", ""),
+    ("a product affected, without an action statement", "mandatoryTest_6_1_27_10", ""),
+    ("a product both affected and not affected", "mandatoryTest_6_1_6", " (and mandatoryTest_6_1_27_10)"),
+    ("a status of a product the tree does not define", "mandatoryTest_6_1_1", " (and mandatoryTest_6_1_27_9)"),
+    ("a vulnerability without a status", "mandatoryTest_6_1_27_7", ""),
+    ("a purl that is none", "mandatoryTest_6_1_13", " (and csaf_2_0_strict)"),
+    ("a version other than the revision history's last", "mandatoryTest_6_1_16", ""),
 ]
 
 
@@ -54,10 +54,10 @@ class CheckVex(Fixture):
         lines = out.splitlines()
         self.assertEqual(len([line for line in lines if ": valid CSAF 2.0 csaf_vex, " in line]), 1, out)
         self.assertEqual(len([line for line in lines if ": refused by " in line]), len(FAULTS), out)
-        for fault, guard in FAULTS:
+        for fault, guard, others in FAULTS:
             with self.subTest(fault):
                 line, = [line for line in lines if f": with {fault}: refused by " in line]
-                self.assertRegex(line, rf": with {re.escape(fault)}: refused by {guard}( \(and [\w, ]+\))?$")
+                self.assertTrue(line.endswith(f": with {fault}: refused by {guard}{others}"), line)
 
     def test_a_document_that_a_test_refuses_fails_with_the_test_named(self):
         def other_version(doc):
@@ -82,7 +82,8 @@ class CheckVex(Fixture):
             tracking["version"] = "2"
         status, out, _ = self.check(second_revision)
         self.assertEqual(status, 1, out)
-        self.assertIn(": with a version other than the revision history's last: not refused by mandatoryTest_6_1_16", out)
+        self.assertIn(": with a version other than the revision history's last: not refused by mandatoryTest_6_1_16 "
+                      "(refused by none)\n", out)
 
     def test_a_fault_refused_only_by_a_test_other_than_its_own_fails_the_check(self):
         # As above, in a document that the schema refuses too: the schema refuses the planted
@@ -203,6 +204,10 @@ class CheckVex(Fixture):
         self.assertTrue(lines[1].endswith(" tests passed, 2 vulnerabilities"), out)
         self.assertEqual(lines[2:], [f"{refused}: not valid CSAF 2.0 (csaf_vex):",
                                      "  csaf_2_0_strict: /document must NOT have additional properties"])
+        one = self.write("one.json", json.dumps(dict(doc, vulnerabilities=doc["vulnerabilities"][:1])))
+        status, out, _ = run(node, checker, tools, one, cwd=self.tmp)
+        self.assertEqual(status, 0, out)
+        self.assertTrue(out.endswith(" tests passed, 1 vulnerability\n"), out)
         # Each file alone: the good one passes, either other fails.
         for path, expected in ((good, 0), (broken, 1), (refused, 1)):
             with self.subTest(path=os.path.basename(path)):
