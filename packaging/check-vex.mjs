@@ -107,7 +107,9 @@ for (const file of files) {
     plant(planted);
     const { failed: refusedBy } = await check(planted);
     if (refusedBy.includes(guard)) {
-      console.log(`${file}: with ${fault}: refused by ${refusedBy.join(', ')}`);
+      // The test meant for it first, so that a reader sees which one the fault was planted for.
+      const others = refusedBy.filter((name) => name !== guard);
+      console.log(`${file}: with ${fault}: refused by ${guard}${others.length > 0 ? ` (and ${others.join(', ')})` : ''}`);
     } else {
       failed++;
       console.log(`${file}: with ${fault}: not refused by ${guard} (refused by ${refusedBy.join(', ') || 'none'})`);

@@ -26,13 +26,20 @@ GOOD = {
     "serialNumber": "urn:uuid:3e671687-395b-41f5-a30f-a58921a69b79",
     "version": 1,
     "metadata": {"component": {"type": "file", "bom-ref": "x.tar.gz", "name": "x.tar.gz",
+                               "purl": "pkg:generic/parkfee-tempclass@1.0.0?file_name=x.tar.gz",
                                "licenses": [{"license": {"id": "MIT"}}]}},
+    # A program, with the package its link took below it, as a bill may nest them.
     "components": [{
         "type": "library", "bom-ref": "libc6-dev", "name": "libc6-dev", "version": "2.36-9+deb12u15",
         "purl": "pkg:deb/debian/libc6-dev@2.36-9%2Bdeb12u15?arch=amd64&distro=debian-12",
         "licenses": [{"expression": "LGPL-2.1-or-later WITH GCC-exception-2.0-note"}],
         "pedigree": {"ancestors": [{"type": "library", "name": "glibc", "version": "2.36-9+deb12u15",
                                     "purl": "pkg:deb/debian/glibc@2.36-9%2Bdeb12u15?arch=source&distro=debian-12"}]},
+        "components": [{"type": "library", "bom-ref": "musl-dev", "name": "musl-dev", "version": "1.2.3-1",
+                        "purl": "pkg:deb/debian/musl-dev@1.2.3-1?arch=amd64&distro=debian-12",
+                        "licenses": [{"expression": "MIT"}]},
+                       # A component need not have a purl.
+                       {"type": "file", "bom-ref": "crt1.o", "name": "crt1.o"}],
     }],
 }
 
@@ -47,6 +54,14 @@ def component(bom):
     return bom["components"][0]
 
 
+def nested(bom):
+    return component(bom)["components"][0]
+
+
+def own(bom):
+    return bom["metadata"]["component"]
+
+
 CASES = [
     # (what is wrong, the bill, what the check must say)
     ("a property the schema does not name, which only the strict validator refuses",
@@ -59,9 +74,26 @@ CASES = [
         purl="pkg:deb/debian/libc6-dev@2.36-9%2Bdeb12u15?distro=debian-12&arch=amd64")), "is not canonical"),
     ("an ancestor's purl not canonical", edited(lambda b: component(b)["pedigree"]["ancestors"][0].update(
         purl="pkg:deb/debian/glibc@2.36-9+deb12u15?arch=source&distro=debian-12")), "purl pkg:deb/debian/glibc@"),
+    ("a Debian package's name in capitals, canonical by the general rules but read in lower case by packageurl-js",
+     edited(lambda b: component(b).update(purl="pkg:deb/debian/LibC6-dev@2.36-9%2Bdeb12u15?arch=amd64&distro=debian-12")),
+     "purl pkg:deb/debian/LibC6-dev@2.36-9%2Bdeb12u15?arch=amd64&distro=debian-12 is read as "
+     "pkg:deb/debian/libc6-dev@2.36-9+deb12u15?arch=amd64&distro=debian-12 by packageurl-js"),
+    ("no purl by the rules either", edited(lambda b: component(b).update(purl="deb/debian/libc6-dev@2.36")),
+     "purl deb/debian/libc6-dev@2.36 is no purl: no pkg: scheme"),
+    ("a licence that names none", edited(lambda b: component(b).update(licenses=[{}])), "not valid CycloneDX 1.6"),
     ("no purl at all", edited(lambda b: component(b).update(purl="deb/debian/libc6-dev@2.36")), "does not parse"),
     ("a licence that is no SPDX expression", edited(lambda b: component(b).update(
         licenses=[{"expression": "LGPL-2.1-or-later WITH no-such-exception"}])), "is no SPDX expression"),
+    ("a component nested below another, its purl not canonical", edited(lambda b: nested(b).update(
+        purl="pkg:deb/debian/musl-dev@1.2.3-1?distro=debian-12&arch=amd64")),
+     "purl pkg:deb/debian/musl-dev@1.2.3-1?distro=debian-12&arch=amd64 is not canonical"),
+    ("a component nested below another, its licence no SPDX expression", edited(lambda b: nested(b).update(
+        licenses=[{"expression": "MIT OR no-such-licence"}])), "licence MIT OR no-such-licence of musl-dev is no SPDX"),
+    ("the artefact's own purl not canonical", edited(lambda b: own(b).update(
+        purl="pkg:generic/parkfee-tempclass@1.0.0?FILE_NAME=x.tar.gz")),
+     "purl pkg:generic/parkfee-tempclass@1.0.0?FILE_NAME=x.tar.gz is not canonical"),
+    ("the artefact's own licence no SPDX expression", edited(lambda b: own(b).update(
+        licenses=[{"expression": "MIT OR no-such-licence"}])), "licence MIT OR no-such-licence of x.tar.gz is no SPDX"),
 ]
 
 
@@ -96,7 +128,7 @@ class CheckSbom(Tree):
     def test_a_good_bill_passes(self):
         status, out, err = self.check({"x.tar.gz.cdx.json": GOOD, "x_amd64.deb.cdx.json": GOOD})
         self.assertEqual((status, err), (0, ""), out)
-        self.assertEqual(out.count("valid CycloneDX 1.6, 2 purls parsed"), 2, out)
+        self.assertEqual(out.count("valid CycloneDX 1.6, 4 purls parsed"), 2, out)
 
     def test_each_fault_fails_the_check_and_is_named(self):
         for case, bom, message in CASES:
@@ -107,6 +139,44 @@ class CheckSbom(Tree):
                 faulty = [line for line in out.split("\n") if line.startswith(os.path.join(self.tmp, "dist", "x-linux"))]
                 self.assertEqual(len(faulty), 1, out)
                 self.assertIn(message, faulty[0])
+
+    def test_every_fault_of_a_bill_is_named_on_its_one_line(self):
+        def two_faults(bom):
+            nested(bom).update(licenses=[{"expression": "MIT OR no-such-licence"}])
+            own(bom).update(purl="pkg:generic/parkfee-tempclass@1.0.0?FILE_NAME=x.tar.gz")
+        status, out, _ = self.check({"x.tar.gz.cdx.json": edited(two_faults)})
+        self.assertEqual(status, 1, out)
+        line, = out.splitlines()
+        self.assertIn("licence MIT OR no-such-licence of musl-dev is no SPDX expression", line)
+        faults = line.split(": ", 1)[1].split("; ")
+        # The purl in capitals is two faults: not canonical, and read otherwise by packageurl-js.
+        self.assertEqual(len(faults), 3, line)
+        self.assertTrue(any(f.startswith("licence MIT OR no-such-licence of musl-dev is no SPDX") for f in faults), line)
+        self.assertIn("purl pkg:generic/parkfee-tempclass@1.0.0?FILE_NAME=x.tar.gz is not canonical: "
+                      "pkg:generic/parkfee-tempclass@1.0.0?file_name=x.tar.gz", faults)
+
+    def test_a_bill_of_no_component_passes(self):
+        bare = {key: GOOD[key] for key in ("bomFormat", "specVersion", "serialNumber", "version")}
+        status, out, err = self.check({"x.tar.gz.cdx.json": bare})
+        self.assertEqual((status, err), (0, ""), out)
+        self.assertTrue(out.endswith("x.tar.gz.cdx.json: valid CycloneDX 1.6, 0 purls parsed\n"), out)
+
+    def test_the_validator_run_without_a_file_is_refused_with_its_usage(self):
+        checker = os.path.join(SOURCE, "packaging", "check-sbom.mjs")
+        node = os.environ.get("NODEJS", "/usr/bin/nodejs")
+        for args in ((), (os.path.join(SOURCE, "build", "sbom-check"),)):
+            with self.subTest(args=args):
+                self.assertEqual(run(node, checker, *args, cwd=self.tmp),
+                                 (2, "", "usage: node check-sbom.mjs TOOLS FILE...\n"))
+
+    def test_only_bills_of_materials_are_read(self):
+        # Beside the bills, the artefacts and other JSON files of a release are not bills.
+        self.write("dist/x.tar.gz", "not JSON")
+        self.write("dist/parkfee-tempclass-1_0_0-vex.json", "{}")
+        status, out, err = self.check({"x.tar.gz.cdx.json": GOOD})
+        self.assertEqual((status, err), (0, ""), out)
+        self.assertEqual(out, f"{os.path.join(self.tmp, 'dist', 'x.tar.gz.cdx.json')}: valid CycloneDX 1.6, "
+                              "4 purls parsed\n")
 
     def test_usage_errors_exit_2_with_the_usage(self):
         folder = self.bills({"x.tar.gz.cdx.json": GOOD})
@@ -150,14 +220,18 @@ class CheckSbom(Tree):
         for runs in ([ci], []):
             status, out, err = run("bash", script, "--install", folder, env=env, cwd=self.tmp)
             self.assertEqual((status, err), (0, ""), out)
-            self.assertIn("valid CycloneDX 1.6, 2 purls parsed", out)
+            self.assertIn("valid CycloneDX 1.6, 4 purls parsed", out)
             self.assertEqual(self.npm_runs(), runs)
         with open(os.path.join(tree, "packaging", "package-lock.json"), "a", encoding="utf-8") as lock:
             lock.write("\n")
         status, out, err = run("bash", script, folder, env=env, cwd=self.tmp)
         self.assertEqual(status, 1)
         self.assertIn("as packaging/package-lock.json pins it", err)
-        # A lock changed since is installed afresh, in place of what was there.
+        # A lock changed since is installed afresh, though packages are there: the fake npm then
+        # fails to link over them, which the check reports; only its run counts here.
+        run("bash", script, "--install", folder, env=env, cwd=self.tmp)
+        self.assertEqual(self.npm_runs(), [ci])
+        # And in place of what was there.
         os.remove(os.path.join(tree, "build", "sbom-check", "node_modules"))
         status, out, err = run("bash", script, "--install", folder, env=env, cwd=self.tmp)
         self.assertEqual((status, err), (0, ""), out)

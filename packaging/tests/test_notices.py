@@ -1295,10 +1295,15 @@ class Sbom(Fixture):
         wrong_artefact = json.loads(good)
         wrong_artefact["metadata"]["component"]["hashes"][0]["content"] = "0" * 64
         one_program = dict(bom, components=[c for c in bom["components"] if c["bom-ref"] != "second"])
+        # A third program, as the bill names the second but under another name and hashes.
+        second = next(c for c in bom["components"] if c["bom-ref"] == "second")
+        three_programs = dict(bom, components=bom["components"] + [dict(second, **{"bom-ref": "third", "name": "third"})])
         cases = [
             ("the artefact's hash edited", wrong_artefact, "gives other hashes than those of"),
             ("a program's hash edited", wrong_program, "gives other hashes for second"),
             ("a program left out", one_program, "names the programs first, "),
+            ("a program the artefact does not hold", three_programs,
+             "names the programs first second third, " + artefact + " holds first second"),
         ]
         for case, edited, message in cases:
             with self.subTest(case):

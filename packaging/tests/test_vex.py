@@ -258,6 +258,66 @@ class Statuses(Fixture):
                 said = states(vulnerability)
                 self.assertEqual([a for a in sorted(ARTEFACTS) if said[a] == "known_affected"], affected)
 
+    def test_the_members_and_packages_an_advisory_names_are_patterns_matched_whole(self):
+        # tempclass of x-linux-iconv.tar.gz takes libc.a(iconv.lo) and libc.a(iconv_close.lo), of
+        # x-linux-plain.tar.gz libc.a(iconv_close.lo) and libc.a(iconv_open.lo); x-linux-fixed.tar.gz's
+        # musl is at a version the flaw is not in.
+        iconv, plain = "x-linux-iconv.tar.gz", "x-linux-plain.tar.gz"
+        cases = [
+            # (Package, Members, the artefacts affected)
+            ("musl-dev", "libc.a(iconv.lo)", [iconv]),
+            ("musl-dev", "libc.a(iconv*.lo)", [iconv, plain]),
+            ("musl-dev", "libc.a(iconv_?pen.lo)", [plain]),
+            ("musl-dev", "libc.a([ij]conv.lo)", [iconv]),
+            ("musl-dev", "libc.a(no.lo) libc.a(iconv_open.lo)", [plain]),
+            # What a member's name starts with is not the member.
+            ("musl-dev", "libc.a(iconv", []),
+            ("musl-dev", "libc.a(iconv_", []),
+            ("musl-*", "libc.a(iconv.lo)", [iconv]),
+            ("libc-none musl-de?", "libc.a(iconv.lo)", [iconv]),
+            # Nor what a package's name starts with.
+            ("musl", "libc.a(iconv.lo)", []),
+        ]
+        text = "".join(f"Vulnerability: CVE-2026-{2000 + i}\nTitle: t\nDescription: d\nReference: https://example.org/\n"
+                       f"Package: {names}\nSource: musl\nVersions: << 1.2.5-2\nMembers: {members}\n\n"
+                       for i, (names, members, _) in enumerate(cases))
+        doc, _, _ = self.written(text)
+        for (names, members, affected), vulnerability in zip(cases, doc["vulnerabilities"], strict=True):
+            with self.subTest(package=names, members=members):
+                said = states(vulnerability)
+                self.assertEqual([a for a in sorted(ARTEFACTS) if said[a] == "known_affected"], affected)
+
+    def test_an_artefact_has_the_gravest_status_of_the_packages_it_embeds(self):
+        # Both programs of x-linux-iconv.tar.gz embed libgcc-12-dev (crtbeginS.o) and musl-dev;
+        # tempclass's takes libc.a(iconv.lo). Each advisory names a member of each that the links
+        # took, one that they did not, or none.
+        took, not_taken, none = "took", "not taken", "none"
+        members = {"libgcc-12-dev": {took: "crtbeginS.o", not_taken: "crtendS.o"},
+                   "musl-dev": {took: "libc.a(iconv.lo)", not_taken: "libc.a(no.lo)"}}
+        cases = [
+            # (libgcc-12-dev's member, musl-dev's, the artefact's status, its flag)
+            (not_taken, took, "known_affected", None),
+            (took, not_taken, "known_affected", None),
+            (took, none, "known_affected", None),
+            (none, took, "known_affected", None),
+            (none, not_taken, "under_investigation", None),
+            (not_taken, none, "under_investigation", None),
+            (not_taken, not_taken, "known_not_affected", "vulnerable_code_not_present"),
+        ]
+
+        def stanza(package, source, member):
+            return f"Package: {package}\nSource: {source}\nVersions: any\n" + (
+                f"Members: {members[package][member]}\n" if member != none else "")
+        text = "".join(f"Vulnerability: CVE-2026-{3000 + i}\nTitle: t\nDescription: d\nReference: https://example.org/\n"
+                       + stanza("libgcc-12-dev", "gcc-12", gcc) + stanza("musl-dev", "musl", musl) + "\n"
+                       for i, (gcc, musl, _, _) in enumerate(cases))
+        doc, _, _ = self.written(text)
+        for (gcc, musl, state, flag), vulnerability in zip(cases, doc["vulnerabilities"], strict=True):
+            with self.subTest(libgcc=gcc, musl=musl):
+                self.assertEqual(states(vulnerability)["x-linux-iconv.tar.gz"], state)
+                flags = [f["label"] for f in vulnerability.get("flags", []) if "x-linux-iconv.tar.gz" in f["product_ids"]]
+                self.assertEqual(flags, [flag] if flag else [])
+
     def test_a_package_named_in_a_stanza_for_each_range_of_versions_is_judged_by_the_one_holding_its_version(self):
         # Debian fixed it in unstable's 1.2.5-2, stable's 1.2.3-1+deb12u1 and oldstable's
         # 1.2.2-1+deb11u1: a stanza for each, since the relations of one all hold. musl 1.2.3-1 is
@@ -394,6 +454,20 @@ class Refusals(Fixture):
         status, _, err = self.vex("check", self.dist, path)
         self.assertIn("holds x-linux-fixed.tar.gz x-linux-iconv.tar.gz x-linux-plain.tar.gz x-new.zip x_amd64.deb", err)
 
+    def test_the_artefacts_of_a_folder_are_its_files_with_a_bill_beside_them(self):
+        _, _, name = self.written()
+        path = os.path.join(self.dist, name)
+        # A bill whose artefact is gone, and a file without a bill, are not artefacts.
+        self.write("dist/x-gone.zip.cdx.json", "{}")
+        self.write("dist/SHA256SUMS", "sums")
+        self.assertEqual(self.vex("check", self.dist, path), (0, "", ""))
+        # An artefact that the document names, gone from the folder, is missed.
+        os.remove(os.path.join(self.dist, "x_amd64.deb"))
+        status, _, err = self.vex("check", self.dist, path)
+        self.assertEqual(status, 1)
+        self.assertIn("x-linux-plain.tar.gz x_amd64.deb, " + self.dist + " holds x-linux-fixed.tar.gz "
+                      "x-linux-iconv.tar.gz x-linux-plain.tar.gz\n", err)
+
 
     def refused(self, *arguments, advisories=ADVISORIES):
         """Runs packaging/vex write with ARGUMENTS after its folder and maintainer; returns what it
@@ -411,6 +485,16 @@ class Refusals(Fixture):
 
         def later(bom):
             bom["metadata"]["timestamp"] = "2026-05-04T03:02:02Z"
+
+        def gcc(change):
+            # Changes the bill's component of libgcc-12-dev, nested under its program.
+            def edit(bom):
+                libraries = bom["components"][0]["components"]
+                libraries += change(next(c for c in libraries if c["name"] == "libgcc-12-dev"))
+            return lambda: self.bom("x_amd64.deb", edit)
+
+        def arch(text):
+            return lambda c: c.update(purl=c["purl"].replace("arch=amd64", text)) or []
         cases = [
             (lambda: self.write("dist/x_amd64.deb.cdx.json", "{"), "{deb}.cdx.json is no bill of materials of x_amd64.deb ("),
             (lambda: self.bom("x_amd64.deb", lambda bom: bom["metadata"]["component"].pop("hashes")),
@@ -425,6 +509,12 @@ class Refusals(Fixture):
              "{deb}.cdx.json names 0 purls of libgcc-12-dev 12.2.0-14 (amd64), which the records of its programs "
              "name once"),
             (lambda: version("unknown"), ": unknown is no Debian version\n"),
+            (gcc(lambda c: [dict(c, purl=c["purl"].replace("debian-12", "debian-13"))]),
+             "{deb}.cdx.json names 2 purls of libgcc-12-dev 12.2.0-14 (amd64), which the records"),
+            (gcc(arch("arch=amd64x")), "{deb}.cdx.json names 0 purls of libgcc-12-dev 12.2.0-14 (amd64)"),
+            (gcc(arch("xarch=amd64")), "{deb}.cdx.json names 0 purls of libgcc-12-dev 12.2.0-14 (amd64)"),
+            (gcc(lambda c: c.update(version="12.2.0-15") or []),
+             "{deb}.cdx.json names 0 purls of libgcc-12-dev 12.2.0-14 (amd64)"),
         ]
         for change, message in cases:
             with self.subTest(message=message):
