@@ -93,17 +93,20 @@ def alive(pid):
 
 
 # What a release's builds need, as packaging/debian-packages says it, of each kind: commands, and
-# libraries (-) of this architecture and of others.
+# libraries (-) of this architecture and of others. Each command is named otherwise than its
+# package, as ninja's is (ninja-build), so that the install line is seen to name the package.
 NEEDS = """\
-git          git      12+  dev release ci
-tool-a       tool-a   12+  package static
-tool-b       tool-b   12+  static
-libx:arm64   -        12+  package
-liby:arm64   -        12+  static
-libz:armhf   -        12+  package
-libw         -        12+  windows
-devtool      devtool  12+  dev
-signer       signer   12+  sign
+git          git        12+  dev release ci
+pkg-a        tool-a     12+  package static
+pkg-b        tool-b     12+  static
+libx:arm64   -          12+  package
+liby:arm64   -          12+  static
+libz:armhf   -          12+  package
+libw         -          12+  windows
+wasm-kit     wasm-tool  12+  wasm
+devtool      devtool    12+  dev
+checker      checker    12+  ci
+signer-pkg   signer     12+  sign
 """
 # dpkg, as asked for what is installed (INSTALLED) and for the architectures added (FOREIGN).
 FAKE_DPKG_QUERY = """#!/bin/sh
@@ -118,7 +121,7 @@ FAKE_DPKG = """#!/bin/sh
 for arch in $FOREIGN; do echo "$arch"; done
 """
 LIBRARIES = ["libx:arm64", "liby:arm64", "libz:armhf", "libw"]
-COMMANDS = ["tool-a", "tool-b", "devtool", "signer"]
+COMMANDS = ["tool-a", "tool-b", "wasm-tool", "devtool", "checker", "signer"]
 
 
 class Needs(Tree):
@@ -166,10 +169,10 @@ class Needs(Tree):
     def test_what_is_missing_is_named_in_one_line_with_how_to_install_it(self):
         install = "apt-get install --no-install-recommends"
         cases = [
-            ("a command", ["tool-b", "devtool", "signer"], {},
-             f"missing tool-a (tool-a): install it with {install} tool-a"),
-            ("two commands", ["devtool", "signer"], {},
-             f"missing tool-a (tool-a), tool-b (tool-b): install them with {install} tool-a tool-b"),
+            ("a command", ["tool-b", "wasm-tool", "devtool", "signer"], {},
+             f"missing tool-a (pkg-a): install it with {install} pkg-a"),
+            ("two commands", ["wasm-tool", "devtool", "signer"], {},
+             f"missing tool-a (pkg-a), tool-b (pkg-b): install them with {install} pkg-a pkg-b"),
             ("a library of this machine's architecture", COMMANDS, {"INSTALLED": "libx:arm64 liby:arm64 libz:armhf"},
              f"missing libw: install it with {install} libw"),
             ("a library of an architecture that dpkg has", COMMANDS, {"INSTALLED": "libx:arm64 liby:arm64 libw"},
@@ -177,12 +180,12 @@ class Needs(Tree):
             ("libraries of architectures that dpkg lacks", COMMANDS, {"INSTALLED": "libw", "FOREIGN": "i386"},
              "missing libx:arm64, liby:arm64, libz:armhf: install them with dpkg --add-architecture arm64 && "
              f"dpkg --add-architecture armhf && apt-get update && {install} libx:arm64 liby:arm64 libz:armhf"),
-            ("a command and a library of an architecture that dpkg lacks", ["tool-b"],
+            ("a command and a library of an architecture that dpkg lacks", ["tool-b", "wasm-tool"],
              {"INSTALLED": "liby:arm64 libz:armhf libw", "FOREIGN": "armhf"},
-             "missing tool-a (tool-a), libx:arm64: install them with dpkg --add-architecture arm64 && "
-             f"apt-get update && {install} tool-a libx:arm64"),
-            ("the signing command of a signed release", ["tool-a", "tool-b", "devtool"],
-             {"RELEASE_SIGNING_KEY": "A" * 40}, f"missing signer (signer): install it with {install} signer"),
+             "missing tool-a (pkg-a), libx:arm64: install them with dpkg --add-architecture arm64 && "
+             f"apt-get update && {install} pkg-a libx:arm64"),
+            ("the signing command of a signed release", ["tool-a", "tool-b", "wasm-tool", "devtool"],
+             {"RELEASE_SIGNING_KEY": "A" * 40}, f"missing signer (signer-pkg): install it with {install} signer-pkg"),
         ]
         for case, commands, env, line in cases:
             with self.subTest(case):
@@ -194,8 +197,8 @@ class Needs(Tree):
     def test_what_the_release_does_not_need_is_not_asked_for(self):
         cases = [
             ("everything", NEEDS, COMMANDS, {}),
-            ("everything but the developer build's tools", NEEDS, ["tool-a", "tool-b", "signer"], {}),
-            ("everything but the signing command, unsigned", NEEDS, ["tool-a", "tool-b", "devtool"], {}),
+            ("everything but the developer build's and CI's tools", NEEDS, ["tool-a", "tool-b", "wasm-tool", "signer"], {}),
+            ("everything but the signing command, unsigned", NEEDS, ["tool-a", "tool-b", "wasm-tool", "devtool"], {}),
             ("a list of one line", "git git 12+ release\n", [], {}),
         ]
         for case, needs, commands, env in cases:
@@ -203,6 +206,25 @@ class Needs(Tree):
                 self.setUp()
                 root = self.tree(needs=needs)
                 self.commands(*commands)
+                self.assertEqual(self.dist(root, **env), (1, "", self.not_a_checkout(root)))
+
+    def test_each_kind_of_build_that_a_release_makes_is_asked_for(self):
+        """A row of each kind alone, its command missing: those of the release's builds are named,
+        the developer build's and CI's are not."""
+        signed = {"RELEASE_SIGNING_KEY": "A" * 40}
+        cases = [("package", {}), ("static", {}), ("windows", {}), ("wasm", {}), ("release", {}),
+                 ("sign", signed)]
+        for kind, env in cases:
+            with self.subTest(kind):
+                self.setUp()
+                root = self.tree(needs=f"git git 12+ release\nbrings-{kind} for-{kind} 12+ {kind}\n")
+                self.assertEqual(self.dist(root, **env), (
+                    1, "", f"packaging/dist: missing for-{kind} (brings-{kind}): install it with apt-get install "
+                           f"--no-install-recommends brings-{kind}\n"))
+        for kind, env in [("dev", {}), ("ci", {}), ("sign", {})]:
+            with self.subTest(kind, asked=False):
+                self.setUp()
+                root = self.tree(needs=f"git git 12+ release\nbrings-{kind} for-{kind} 12+ {kind}\n")
                 self.assertEqual(self.dist(root, **env), (1, "", self.not_a_checkout(root)))
 
     def test_a_list_that_names_nothing_for_a_release_is_refused(self):
