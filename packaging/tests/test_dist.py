@@ -548,6 +548,12 @@ class Release(Checkout):
         self.assertIn("the workflow one\nninja: build stopped: subcommand failed.\n", out)
         self.assertEqual(err, "packaging/dist: workflow one failed (1); its output is above, and in build/logs/one.log\n")
 
+    @property
+    def musl_pin(self):
+        """SUITE, ARCH and VERSION of the musl that cmake/musl-riscv64.cmake pins."""
+        with open(os.path.join(self.repo, "cmake", "musl-riscv64.cmake"), encoding="utf-8") as text:
+            return re.search(r'^set\(STATIC_CROSS_MUSL_FROM "(\S+) (\S+) (\S+)"\)$', text.read(), re.M).groups()
+
     def test_what_the_release_reads_before_building_is_refused_in_one_line_each(self):
         def append(path, text):
             with open(os.path.join(self.repo, path), "a", encoding="utf-8") as out:
@@ -564,6 +570,13 @@ class Release(Checkout):
                       commit_all(self.repo, self.env)),
              re.escape("packaging/dist: cmake/musl-riscv64.cmake pins no musl (STATIC_CROSS_MUSL_FROM)")),
             ("no artefact", lambda: self.artefacts(), re.escape("packaging/dist: packaging/artefacts names no artefact")),
+            # The fetcher's own line, which names what it was asked for: the pin, into the folder
+            # that the static-riscv64 build takes it from.
+            ("riscv64's musl not fetched",
+             lambda: (self.write("repo/cmake/unpack-debian-package", 'echo "fetcher: $*" >&2\nexit 3\n'),
+                      commit_all(self.repo, self.env)),
+             re.escape(f"fetcher: {self.musl_pin[0]} musl-dev {self.musl_pin[1]} {self.musl_pin[2]} "
+                       f"build/static-riscv64/{self.musl_pin[0]}/musl-dev cmake/musl-riscv64.cmake")),
         ]
         for case, plant, line in cases:
             with self.subTest(case):
