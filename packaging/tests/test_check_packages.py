@@ -141,6 +141,9 @@ class CheckPackages(Tree):
         cases = [
             ("a package misspelt", "direct       tool-a", "dierct       tool-a", row("direct"),
              unknown.format("dierct")),
+            # Known whole, not as a part of another package's name.
+            ("a package misspelt as part of another's name", "viadep       tool-b", "tool-b       tool-b",
+             row("viadep"), unknown.format("tool-b")),
             ("a row of a later Debian said to hold for this one", "later        -          13+",
              "later        -          12+", row("later"), unknown.format("later")),
             ("a library of another architecture", "lib:arm64", "lib:armhf", row("lib:arm64"), unknown.format("lib:armhf")),
