@@ -108,7 +108,8 @@ devtool      devtool    12+  dev
 checker      checker    12+  ci
 signer-pkg   signer     12+  sign
 """
-# dpkg, as asked for what is installed (INSTALLED) and for the architectures added (FOREIGN).
+# dpkg, as asked for what is installed (INSTALLED), for the machine's architecture (NATIVE) and for
+# the architectures added (FOREIGN).
 FAKE_DPKG_QUERY = """#!/bin/sh
 for package in $INSTALLED; do
   if [ "$package" = "$3" ]; then printf 'install ok installed'; exit 0; fi
@@ -117,8 +118,11 @@ echo "dpkg-query: no packages found matching $3" >&2
 exit 1
 """
 FAKE_DPKG = """#!/bin/sh
-[ "$1" = --print-foreign-architectures ] || exit 2
-for arch in $FOREIGN; do echo "$arch"; done
+case $1 in
+  --print-architecture) echo "$NATIVE" ;;
+  --print-foreign-architectures) for arch in $FOREIGN; do echo "$arch"; done ;;
+  *) exit 2 ;;
+esac
 """
 LIBRARIES = ["libx:arm64", "liby:arm64", "libz:armhf", "libw"]
 COMMANDS = ["tool-a", "tool-b", "wasm-tool", "devtool", "checker", "signer"]
@@ -141,7 +145,7 @@ class Needs(Tree):
             os.chmod(os.path.join(self.bin, name), 0o755)
         self.write("os-release", 'VERSION_ID="12"\n')
         self.env = git_env(self.tmp, PATH=self.bin, OS_RELEASE=os.path.join(self.tmp, "os-release"),
-                           INSTALLED=" ".join(LIBRARIES), FOREIGN="arm64 armhf")
+                           INSTALLED=" ".join(LIBRARIES), NATIVE="amd64", FOREIGN="arm64 armhf")
         for variable in "RELEASE_SIGNING_KEY", "RELEASE_REHEARSAL":
             self.env.pop(variable, None)
 
@@ -184,6 +188,10 @@ class Needs(Tree):
              {"INSTALLED": "liby:arm64 libz:armhf libw", "FOREIGN": "armhf"},
              "missing tool-a (pkg-a), libx:arm64: install them with dpkg --add-architecture arm64 && "
              f"apt-get update && {install} pkg-a libx:arm64"),
+            ("libraries of the machine's own architecture and of one that dpkg lacks", COMMANDS,
+             {"INSTALLED": "libw", "NATIVE": "arm64", "FOREIGN": ""},
+             "missing libx:arm64, liby:arm64, libz:armhf: install them with dpkg --add-architecture armhf && "
+             f"apt-get update && {install} libx:arm64 liby:arm64 libz:armhf"),
             ("the signing command of a signed release", ["tool-a", "tool-b", "wasm-tool", "devtool"],
              {"RELEASE_SIGNING_KEY": "A" * 40}, f"missing signer (signer-pkg): install it with {install} signer-pkg"),
         ]
