@@ -21,13 +21,16 @@ from machinery import SOURCE, Tree, run
 FAKE_APT_CACHE = """#!/bin/sh
 [ "$1 $2" = "show --no-all-versions" ] || exit 2
 shift 2
+found=
 for wanted in "$@"; do
   while read -r name arch; do
     if [ "$wanted" = "$name" ] || [ "$wanted" = "$name:$arch" ]; then
       printf 'Package: %s\\nVersion: 1.0-1\\nArchitecture: %s\\n\\n' "$name" "$arch"
+      found=yes
     fi
   done <"$FAKE/apt"
 done
+[ -n "$found" ] || { echo "E: No packages found" >&2; exit 100; }
 """
 FAKE_DPKG_QUERY = """#!/bin/sh
 if [ "$1" = -S ]; then
@@ -61,7 +64,7 @@ cp "$FAKE/debs/$2" "./$2_1.0-1_all.deb"
 """
 FAKE_DPKG_DEB = """#!/bin/sh
 [ "$1" = -c ] || exit 2
-while read -r path; do echo "-rwxr-xr-x root/root 100 2000-01-01 00:00 .$path"; done <"$2"
+sed 's|^|-rwxr-xr-x root/root 100 2000-01-01 00:00 .|' "$2"
 """
 
 LIST = """\
@@ -124,14 +127,47 @@ class CheckPackages(Tree):
         self.env = dict(os.environ, LC_ALL="C.UTF-8", PATH=os.path.join(self.tmp, "bin") + os.pathsep + os.environ["PATH"],
                         FAKE=os.path.join(self.tmp, "fake"), OS_RELEASE=os.path.join(self.tmp, "os-release"))
 
-    def check(self, listed):
+    def check(self, listed, cwd=None):
         self.write("packaging/debian-packages", listed)
-        return run("bash", ".ci/check-packages", cwd=self.tmp, env=self.env)
+        return run("bash", os.path.join(self.tmp, ".ci", "check-packages"), cwd=cwd or self.tmp, env=self.env)
 
     def test_a_list_that_apt_and_dpkg_bear_out_passes(self):
         self.assertEqual(self.check(self.list), (
             0, "the 6 rows of packaging/debian-packages for this Debian name packages that apt knows, and the "
                "commands they bring\n", ""))
+
+    def test_it_checks_its_own_tree_from_anywhere_and_leaves_nothing_behind(self):
+        scratch = os.path.join(self.tmp, "scratch")
+        os.makedirs(scratch)
+        self.env["TMPDIR"] = scratch
+        status, out, err = self.check(self.list, cwd=os.path.join(self.tmp, "fake"))
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(os.listdir(scratch), [])
+
+    def test_a_list_of_one_row_is_checked(self):
+        self.assertEqual(self.check("direct tool-a 12+ dev\n"), (
+            0, "the 1 rows of packaging/debian-packages for this Debian name packages that apt knows, and the "
+               "commands they bring\n", ""))
+        self.assertEqual(self.check("direct tool-b 12+ dev\n"), (
+            1, "", "packaging/debian-packages:1: direct does not bring tool-b: dpkg has it from tool-b-core, not from "
+                   "direct or a package it depends on\n"))
+
+    def test_a_line_the_list_cannot_be_read_by_stops_the_check_with_its_own_line(self):
+        status, out, err = self.check(self.list + "short -\n")
+        self.assertEqual((status, out, err), (1, "", "packaging/debian-packages:10: want PACKAGE BRINGS DEBIAN BUILDS...\n"))
+
+    def test_rows_that_apt_knows_none_of_are_each_named(self):
+        status, out, err = self.check("nosuch - 12+ dev\nnone - 12+ ci\n")
+        self.assertEqual((status, out), (1, ""))
+        self.assertEqual(err.splitlines(), [
+            f"packaging/debian-packages:{n}: apt knows no package {p} on this Debian: misspelt, or of another release"
+            for n, p in [(1, "nosuch"), (2, "none")]])
+
+    def test_a_command_first_in_a_large_deb_is_found(self):
+        # More than a pipe holds after it, so that a reader stopping at the match would cut the
+        # listing short.
+        self.write("fake/debs/fetched", "/usr/bin/tool-c\n" + "".join(f"/usr/share/fetched/{n}\n" for n in range(50000)))
+        self.assertEqual(self.check("fetched tool-c 12+ ci\n")[0::2], (0, ""))
 
     def test_each_slip_in_a_row_is_named_in_one_line(self):
         def row(package):
@@ -179,7 +215,7 @@ class CheckPackages(Tree):
 
     def test_a_list_with_no_row_for_this_debian_is_refused(self):
         self.assertEqual(self.check("later - 13+ ci\n"), (
-            1, "", ".ci/check-packages: packaging/debian-packages names no package for this Debian\n"))
+            1, "", f"{self.tmp}/.ci/check-packages: packaging/debian-packages names no package for this Debian\n"))
 
 
 if __name__ == "__main__":
