@@ -119,7 +119,7 @@ exit 1
 """
 FAKE_DPKG = """#!/bin/sh
 case $1 in
-  --print-architecture) echo "$NATIVE" ;;
+  --print-architecture) [ -n "$NATIVE" ] || exit 2; echo "$NATIVE" ;;
   --print-foreign-architectures) for arch in $FOREIGN; do echo "$arch"; done ;;
   *) exit 2 ;;
 esac
@@ -192,6 +192,10 @@ class Needs(Tree):
              {"INSTALLED": "libw", "NATIVE": "arm64", "FOREIGN": ""},
              "missing libx:arm64, liby:arm64, libz:armhf: install them with dpkg --add-architecture armhf && "
              f"apt-get update && {install} libx:arm64 liby:arm64 libz:armhf"),
+            # Where dpkg cannot say, every architecture is added: adding one twice does no harm.
+            ("libraries where dpkg cannot say its architectures", COMMANDS, {"INSTALLED": "libw", "NATIVE": ""},
+             "missing libx:arm64, liby:arm64, libz:armhf: install them with dpkg --add-architecture arm64 && "
+             f"dpkg --add-architecture armhf && apt-get update && {install} libx:arm64 liby:arm64 libz:armhf"),
             ("the signing command of a signed release", ["tool-a", "tool-b", "wasm-tool", "devtool"],
              {"RELEASE_SIGNING_KEY": "A" * 40}, f"missing signer (signer-pkg): install it with {install} signer-pkg"),
         ]
