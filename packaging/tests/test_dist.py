@@ -93,19 +93,23 @@ def alive(pid):
 
 
 # What a release's builds need, as packaging/debian-packages says it, of each kind: commands, and
-# libraries (-) of this architecture and of others.
+# libraries (-) of this architecture and of others. Each command is named otherwise than its
+# package, as ninja's is (ninja-build), so that the install line is seen to name the package.
 NEEDS = """\
-git          git      12+  dev release ci
-tool-a       tool-a   12+  package static
-tool-b       tool-b   12+  static
-libx:arm64   -        12+  package
-liby:arm64   -        12+  static
-libz:armhf   -        12+  package
-libw         -        12+  windows
-devtool      devtool  12+  dev
-signer       signer   12+  sign
+git          git        12+  dev release ci
+pkg-a        tool-a     12+  package static
+pkg-b        tool-b     12+  static
+libx:arm64   -          12+  package
+liby:arm64   -          12+  static
+libz:armhf   -          12+  package
+libw         -          12+  windows
+wasm-kit     wasm-tool  12+  wasm
+devtool      devtool    12+  dev
+checker      checker    12+  ci
+signer-pkg   signer     12+  sign
 """
-# dpkg, as asked for what is installed (INSTALLED) and for the architectures added (FOREIGN).
+# dpkg, as asked for what is installed (INSTALLED), for the machine's architecture (NATIVE) and for
+# the architectures added (FOREIGN).
 FAKE_DPKG_QUERY = """#!/bin/sh
 for package in $INSTALLED; do
   if [ "$package" = "$3" ]; then printf 'install ok installed'; exit 0; fi
@@ -114,11 +118,14 @@ echo "dpkg-query: no packages found matching $3" >&2
 exit 1
 """
 FAKE_DPKG = """#!/bin/sh
-[ "$1" = --print-foreign-architectures ] || exit 2
-for arch in $FOREIGN; do echo "$arch"; done
+case $1 in
+  --print-architecture) [ -n "$NATIVE" ] || exit 2; echo "$NATIVE" ;;
+  --print-foreign-architectures) for arch in $FOREIGN; do echo "$arch"; done ;;
+  *) exit 2 ;;
+esac
 """
 LIBRARIES = ["libx:arm64", "liby:arm64", "libz:armhf", "libw"]
-COMMANDS = ["tool-a", "tool-b", "devtool", "signer"]
+COMMANDS = ["tool-a", "tool-b", "wasm-tool", "devtool", "checker", "signer"]
 
 
 class Needs(Tree):
@@ -138,7 +145,7 @@ class Needs(Tree):
             os.chmod(os.path.join(self.bin, name), 0o755)
         self.write("os-release", 'VERSION_ID="12"\n')
         self.env = git_env(self.tmp, PATH=self.bin, OS_RELEASE=os.path.join(self.tmp, "os-release"),
-                           INSTALLED=" ".join(LIBRARIES), FOREIGN="arm64 armhf")
+                           INSTALLED=" ".join(LIBRARIES), NATIVE="amd64", FOREIGN="arm64 armhf")
         for variable in "RELEASE_SIGNING_KEY", "RELEASE_REHEARSAL":
             self.env.pop(variable, None)
 
@@ -166,10 +173,10 @@ class Needs(Tree):
     def test_what_is_missing_is_named_in_one_line_with_how_to_install_it(self):
         install = "apt-get install --no-install-recommends"
         cases = [
-            ("a command", ["tool-b", "devtool", "signer"], {},
-             f"missing tool-a (tool-a): install it with {install} tool-a"),
-            ("two commands", ["devtool", "signer"], {},
-             f"missing tool-a (tool-a), tool-b (tool-b): install them with {install} tool-a tool-b"),
+            ("a command", ["tool-b", "wasm-tool", "devtool", "signer"], {},
+             f"missing tool-a (pkg-a): install it with {install} pkg-a"),
+            ("two commands", ["wasm-tool", "devtool", "signer"], {},
+             f"missing tool-a (pkg-a), tool-b (pkg-b): install them with {install} pkg-a pkg-b"),
             ("a library of this machine's architecture", COMMANDS, {"INSTALLED": "libx:arm64 liby:arm64 libz:armhf"},
              f"missing libw: install it with {install} libw"),
             ("a library of an architecture that dpkg has", COMMANDS, {"INSTALLED": "libx:arm64 liby:arm64 libw"},
@@ -177,12 +184,20 @@ class Needs(Tree):
             ("libraries of architectures that dpkg lacks", COMMANDS, {"INSTALLED": "libw", "FOREIGN": "i386"},
              "missing libx:arm64, liby:arm64, libz:armhf: install them with dpkg --add-architecture arm64 && "
              f"dpkg --add-architecture armhf && apt-get update && {install} libx:arm64 liby:arm64 libz:armhf"),
-            ("a command and a library of an architecture that dpkg lacks", ["tool-b"],
+            ("a command and a library of an architecture that dpkg lacks", ["tool-b", "wasm-tool"],
              {"INSTALLED": "liby:arm64 libz:armhf libw", "FOREIGN": "armhf"},
-             "missing tool-a (tool-a), libx:arm64: install them with dpkg --add-architecture arm64 && "
-             f"apt-get update && {install} tool-a libx:arm64"),
-            ("the signing command of a signed release", ["tool-a", "tool-b", "devtool"],
-             {"RELEASE_SIGNING_KEY": "A" * 40}, f"missing signer (signer): install it with {install} signer"),
+             "missing tool-a (pkg-a), libx:arm64: install them with dpkg --add-architecture arm64 && "
+             f"apt-get update && {install} pkg-a libx:arm64"),
+            ("libraries of the machine's own architecture and of one that dpkg lacks", COMMANDS,
+             {"INSTALLED": "libw", "NATIVE": "arm64", "FOREIGN": ""},
+             "missing libx:arm64, liby:arm64, libz:armhf: install them with dpkg --add-architecture armhf && "
+             f"apt-get update && {install} libx:arm64 liby:arm64 libz:armhf"),
+            # Where dpkg cannot say, every architecture is added: adding one twice does no harm.
+            ("libraries where dpkg cannot say its architectures", COMMANDS, {"INSTALLED": "libw", "NATIVE": ""},
+             "missing libx:arm64, liby:arm64, libz:armhf: install them with dpkg --add-architecture arm64 && "
+             f"dpkg --add-architecture armhf && apt-get update && {install} libx:arm64 liby:arm64 libz:armhf"),
+            ("the signing command of a signed release", ["tool-a", "tool-b", "wasm-tool", "devtool"],
+             {"RELEASE_SIGNING_KEY": "A" * 40}, f"missing signer (signer-pkg): install it with {install} signer-pkg"),
         ]
         for case, commands, env, line in cases:
             with self.subTest(case):
@@ -194,8 +209,8 @@ class Needs(Tree):
     def test_what_the_release_does_not_need_is_not_asked_for(self):
         cases = [
             ("everything", NEEDS, COMMANDS, {}),
-            ("everything but the developer build's tools", NEEDS, ["tool-a", "tool-b", "signer"], {}),
-            ("everything but the signing command, unsigned", NEEDS, ["tool-a", "tool-b", "devtool"], {}),
+            ("everything but the developer build's and CI's tools", NEEDS, ["tool-a", "tool-b", "wasm-tool", "signer"], {}),
+            ("everything but the signing command, unsigned", NEEDS, ["tool-a", "tool-b", "wasm-tool", "devtool"], {}),
             ("a list of one line", "git git 12+ release\n", [], {}),
         ]
         for case, needs, commands, env in cases:
@@ -203,6 +218,25 @@ class Needs(Tree):
                 self.setUp()
                 root = self.tree(needs=needs)
                 self.commands(*commands)
+                self.assertEqual(self.dist(root, **env), (1, "", self.not_a_checkout(root)))
+
+    def test_each_kind_of_build_that_a_release_makes_is_asked_for(self):
+        """A row of each kind alone, its command missing: those of the release's builds are named,
+        the developer build's and CI's are not."""
+        signed = {"RELEASE_SIGNING_KEY": "A" * 40}
+        cases = [("package", {}), ("static", {}), ("windows", {}), ("wasm", {}), ("release", {}),
+                 ("sign", signed)]
+        for kind, env in cases:
+            with self.subTest(kind):
+                self.setUp()
+                root = self.tree(needs=f"git git 12+ release\nbrings-{kind} for-{kind} 12+ {kind}\n")
+                self.assertEqual(self.dist(root, **env), (
+                    1, "", f"packaging/dist: missing for-{kind} (brings-{kind}): install it with apt-get install "
+                           f"--no-install-recommends brings-{kind}\n"))
+        for kind, env in [("dev", {}), ("ci", {}), ("sign", {})]:
+            with self.subTest(kind, asked=False):
+                self.setUp()
+                root = self.tree(needs=f"git git 12+ release\nbrings-{kind} for-{kind} 12+ {kind}\n")
                 self.assertEqual(self.dist(root, **env), (1, "", self.not_a_checkout(root)))
 
     def test_a_list_that_names_nothing_for_a_release_is_refused(self):
@@ -526,6 +560,12 @@ class Release(Checkout):
         self.assertIn("the workflow one\nninja: build stopped: subcommand failed.\n", out)
         self.assertEqual(err, "packaging/dist: workflow one failed (1); its output is above, and in build/logs/one.log\n")
 
+    @property
+    def musl_pin(self):
+        """SUITE, ARCH and VERSION of the musl that cmake/musl-riscv64.cmake pins."""
+        with open(os.path.join(self.repo, "cmake", "musl-riscv64.cmake"), encoding="utf-8") as text:
+            return re.search(r'^set\(STATIC_CROSS_MUSL_FROM "(\S+) (\S+) (\S+)"\)$', text.read(), re.M).groups()
+
     def test_what_the_release_reads_before_building_is_refused_in_one_line_each(self):
         def append(path, text):
             with open(os.path.join(self.repo, path), "a", encoding="utf-8") as out:
@@ -542,6 +582,13 @@ class Release(Checkout):
                       commit_all(self.repo, self.env)),
              re.escape("packaging/dist: cmake/musl-riscv64.cmake pins no musl (STATIC_CROSS_MUSL_FROM)")),
             ("no artefact", lambda: self.artefacts(), re.escape("packaging/dist: packaging/artefacts names no artefact")),
+            # The fetcher's own line, which names what it was asked for: the pin, into the folder
+            # that the static-riscv64 build takes it from.
+            ("riscv64's musl not fetched",
+             lambda: (self.write("repo/cmake/unpack-debian-package", 'echo "fetcher: $*" >&2\nexit 3\n'),
+                      commit_all(self.repo, self.env)),
+             re.escape(f"fetcher: {self.musl_pin[0]} musl-dev {self.musl_pin[1]} {self.musl_pin[2]} "
+                       f"build/static-riscv64/{self.musl_pin[0]}/musl-dev cmake/musl-riscv64.cmake")),
         ]
         for case, plant, line in cases:
             with self.subTest(case):

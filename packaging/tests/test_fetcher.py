@@ -161,6 +161,12 @@ class Fetcher(Tree):
              f"apt could not fetch and check {SUITE}'s package lists"),
             ("a pin no longer served", lambda: None, {"version": "0.9-1"},
              f"{SUITE} no longer serves fake:{ARCH} 0.9-1 (it serves 1.0-1): pin that in cmake/pin.cmake"),
+            # A version is served whole or not at all: the pin is no part of another version's name.
+            ("a pin that is the end of a version served", lambda: self.publish({"11.0-1": b"another\n"}),
+             {"version": "1.0-1"}, f"{SUITE} no longer serves fake:{ARCH} 1.0-1 (it serves 11.0-1): pin that in"),
+            ("a pin that is the start of versions served",
+             lambda: self.publish({"1.0-10": b"another\n", "1.0-1+b1": b"another\n"}),
+             {"version": "1.0-1"}, f"{SUITE} no longer serves fake:{ARCH} 1.0-1 (it serves 1.0-10 1.0-1+b1): pin that in"),
         ]
         for name, spoil, options, why in cases:
             with self.subTest(name):

@@ -432,6 +432,10 @@ License: ISC
 
 License: BSD-2-clause
  The BSD words.
+ .
+   An indented line, of a paragraph of its own.
+ .
+ The last paragraph.
 
 License: ISC
  The ISC words."""
@@ -474,7 +478,9 @@ class PerFile(Fixture):
         self.assertIn("Under ISC, the code built from:\n  src/string/x86_64/memcpy.s\nCopyright:\n  2012 The Last Match\n",
                       self.read("archive/THIRD-PARTY-NOTICES.txt"))
         self.assertEqual(self.read("archive/LICENSES/LicenseRef-musl-public-domain.txt"), "The start files' own words.\n")
-        self.assertEqual(self.read("archive/LICENSES/BSD-2-Clause.txt"), "The BSD words.\n")
+        # Debian's " ." lines are the text's empty lines.
+        self.assertEqual(self.read("archive/LICENSES/BSD-2-Clause.txt"),
+                         "The BSD words.\n\n  An indented line, of a paragraph of its own.\n\nThe last paragraph.\n")
         self.assertEqual(self.read("archive/LICENSES/ISC.txt"), "The ISC words.\n")
         self.assertEqual(sorted(os.listdir(os.path.join(folder, "LICENSES"))),
                          ["BSD-2-Clause.txt", "ISC.txt", "LicenseRef-musl-public-domain.txt", "MIT.txt"])
