@@ -101,7 +101,7 @@ class UnderEmulator(unittest.TestCase):
             open(os.path.join(where, program + suffix), "w", encoding="utf-8").close()
         return folder
 
-    def run_script(self, *args, env=None, cwd=None):
+    def run_script(self, *args, env=None, cwd=None, wrapper=()):
         environment = dict(os.environ, PATH=self.bin + os.pathsep + os.environ["PATH"], FAKE_RECORD=self.record,
                            NODE_EXTRA_CA_CERTS="/etc/ssl/certs/ca-certificates.crt", FAKE_LOG=self.log,
                            TMPDIR=self.temporary)
@@ -112,7 +112,7 @@ class UnderEmulator(unittest.TestCase):
         script = os.path.join(self.tree, "testsupport", "under-emulator")
         if cwd is not None:
             script = os.path.relpath(script, cwd)
-        return subprocess.run(["bash", script, *args], capture_output=True, text=True, env=environment, timeout=60,
+        return subprocess.run([*wrapper, "bash", script, *args], capture_output=True, text=True, env=environment, timeout=60,
                               check=False, cwd=cwd)
 
     def recorded(self):
@@ -312,11 +312,20 @@ class UnderEmulator(unittest.TestCase):
         self.assert_refused(self.run_script(self.programs("windows", suffix=".exe"), "wine", env={"WINESERVER": none}),
                             f"no wineserver at {none}: name it in WINESERVER")
 
-    @unittest.skipIf(os.access("/usr/lib/wine/wine64", os.X_OK), "Debian's wine64 is installed, so a wine is found")
     def test_no_wine_at_all_is_named(self):
         path = os.pathsep.join(d for d in os.environ["PATH"].split(os.pathsep)
                                if not any(os.access(os.path.join(d, w), os.X_OK) for w in ("wine", "wine64")))
-        run = self.run_script(self.programs("windows", suffix=".exe"), "wine", env={"PATH": self.bin + os.pathsep + path})
+        # Where Debian's wine64 is installed, the script is run where its folder is empty: in a
+        # mount namespace of its own, as only root may make one.
+        wrapper = []
+        if os.access("/usr/lib/wine/wine64", os.X_OK):
+            wrapper = ["unshare", "--mount", "sh", "-c", 'mount -t tmpfs none /usr/lib/wine && exec "$@"', "sh"]
+            try:
+                subprocess.run([*wrapper, "true"], check=True, capture_output=True, timeout=60)
+            except (OSError, subprocess.CalledProcessError):
+                self.skipTest("Debian's wine64 is installed, so a wine is found, and only root may hide it")
+        run = self.run_script(self.programs("windows", suffix=".exe"), "wine", env={"PATH": self.bin + os.pathsep + path},
+                              wrapper=wrapper)
         self.assert_refused(run, "no wine: install wine64 (Debian), or name it in WINE")
 
     def test_node_runs_the_wasm_programs_through_the_wasi_runner(self):
