@@ -294,6 +294,14 @@ class UnderEmulator(unittest.TestCase):
         self.assertEqual(run.returncode, 0, run.stderr)
         self.assertEqual(self.recorded()["runs"]["TEMPCLASS_PROGRAM"]["emulator"], "wine64")
 
+    def test_wine_by_a_path_is_refused_naming_the_way_to_run_it(self):
+        folder = self.programs("windows", suffix=".exe")
+        wine = self.wine()
+        os.rename(wine, os.path.join(os.path.dirname(wine), "wine"))
+        given = os.path.join(os.path.dirname(wine), "wine")
+        self.assert_refused(self.run_script(folder, given), f"under-emulator: name wine as wine; WINE={given} runs that one\n")
+        self.assertEqual(self.logged(), [])
+
     def test_missing_wine_is_named_in_one_line(self):
         folder = self.programs("windows", suffix=".exe")
         unloaded = self.wine("unloaded")
