@@ -170,7 +170,11 @@ function pageWith(modules) {
   let script = html.slice(start, end);
   assert.ok(html.includes(hash(script)), 'the page names its script by its SHA-256');
   for (const [program, module] of Object.entries(modules)) {
-    script = script.replace(new RegExp(`${program}: '[A-Za-z0-9+/=]*'`), `${program}: '${module.toString('base64')}'`);
+    // Whatever stands between the name and its text is kept: web/mutant-check's page has Stryker's
+    // switches there.
+    const swapped = script.replace(new RegExp(`(${program}: [^']*)'[A-Za-z0-9+/=]*'`), (_, name) => `${name}'${module.toString('base64')}'`);
+    assert.notEqual(swapped, script, `the page's script holds ${program}`);
+    script = swapped;
   }
   html = html.slice(0, start) + script + html.slice(end);
   return html.replace(hash(page.toString('utf8').slice(start, end)), hash(script));
