@@ -202,6 +202,26 @@ class UnderEmulator(unittest.TestCase):
                 self.assertEqual(self.recorded()["runs"]["TEMPCLASS_PROGRAM"]["args"],
                                  [os.path.join(where, "tempclass"), "a", "b c"])
 
+    def test_an_emulator_by_a_relative_path_is_the_caller_s(self):
+        native = self.programs("native")
+        wasm = self.programs("wasm", suffix=".wasm", nested=True)
+        runtime = self.runtime("nodejs")
+        # A link to the runtime, named as a machine's emulator is: its own name is the one told.
+        os.symlink(runtime, os.path.join(self.tmp, "runtimes", "qemu-linked"))
+        runner = os.path.join(self.tree, "testsupport", "wasi-run.mjs")
+        for given, folder, name, args in (
+                (os.path.join("runtimes", "nodejs"), wasm, "node", [runner, os.path.join(wasm, "parkfee", "parkfee.wasm")]),
+                (os.path.join(".", "runtimes", "qemu-linked"), native, "qemu-linked", [os.path.join(native, "parkfee")])):
+            with self.subTest(emulator=given):
+                run = self.run_script(folder, given, cwd=self.tmp)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assertEqual(self.recorded()["env"]["TEST_PROGRAM_EMULATOR"], name)
+                self.assertEqual(self.recorded()["runs"]["PARKFEE_PROGRAM"]["args"], [*args, "a", "b c"])
+        if os.path.exists(self.record):
+            os.remove(self.record)
+        self.assert_refused(self.run_script(native, os.path.join("runtimes", "qemu-none"), cwd=self.tmp),
+                            f"under-emulator: no {os.path.join(self.tmp, 'runtimes', 'qemu-none')}\n")
+
     def test_a_relative_folder_that_is_not_the_caller_s_is_refused(self):
         # bin is there beside the script's tree, not in the caller's folder.
         self.programs("tree/bin")
