@@ -7,7 +7,9 @@
 """Says why tests were skipped, which ctest does not: it shows a skipped test's output nowhere but
 in its log. Run by ctest after the tests (CTEST_CUSTOM_POST_TEST, written by
 testsupport/CMakeLists.txt), on the log of that run; prints one line per reason, with how many
-tests it skipped and the first of them, and nothing when none was skipped.
+tests it skipped and the first of them, and nothing when none was skipped. The reason that skipped
+the most tests comes first; reasons that skipped as many come in the order the log first gives
+them.
 
     python3 testsupport/skip-reasons.py LASTTEST.LOG
 

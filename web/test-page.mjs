@@ -10,10 +10,13 @@
 // each must give byte for byte the stdout, the stderr and the status of the native program built
 // in the same tree. The forms are driven as a user would, by the keyboard: fields found by their
 // labels, text typed, Enter pressed, the answer read as the page shows it. The language follows
-// the browser's and the switch changes it; axe-core finds nothing wrong in either language, light
-// or dark, before a run, after one and after a refusal; every text is measured against what lies
-// under it, since axe cannot tell that in dark mode; the page makes no request, raises no breach
-// of its security policy, and works with the network cut off.
+// the browser's and the switch changes it, and is read in its own; each field gives a phone the
+// keyboard for it and a screen reader its hint, and a phone lays the page out at its own width;
+// an import that is no call of the page's WASI is refused by name, whatever its name is found in;
+// axe-core finds nothing wrong in either language, light or dark, before a run, after one and
+// after a refusal; every text is measured against what lies under it, since axe cannot tell that
+// in dark mode; the page makes no request, raises no breach of its security policy, and works
+// with the network cut off.
 //
 //   node web/test-page.mjs PAGE BUILD [--browser ENGINE] [--screenshot PATH] [--phone PATH]
 //
@@ -167,7 +170,11 @@ function pageWith(modules) {
   let script = html.slice(start, end);
   assert.ok(html.includes(hash(script)), 'the page names its script by its SHA-256');
   for (const [program, module] of Object.entries(modules)) {
-    script = script.replace(new RegExp(`${program}: '[A-Za-z0-9+/=]*'`), `${program}: '${module.toString('base64')}'`);
+    // Whatever stands between the name and its text is kept: web/mutant-check's page has Stryker's
+    // switches there.
+    const swapped = script.replace(new RegExp(`(${program}: [^']*)'[A-Za-z0-9+/=]*'`), (_, name) => `${name}'${module.toString('base64')}'`);
+    assert.notEqual(swapped, script, `the page's script holds ${program}`);
+    script = swapped;
   }
   html = html.slice(0, start) + script + html.slice(end);
   return html.replace(hash(page.toString('utf8').slice(start, end)), hash(script));
@@ -190,6 +197,34 @@ function moduleImporting(from, name) {
   return bytes;
 }
 const LACKING = { parkfee: ['wasi_snapshot_preview1', 'random_get'], tempclass: ['env', 'clock'] };
+
+// A WebAssembly command, as small as one can be, that imports from.name as a `kind` other than a
+// function (a global or a table), and whose _start does nothing.
+function moduleImportingNoCall(from, name, kind) {
+  const text = (s) => [s.length, ...Buffer.from(s)];
+  const section = (id, bytes) => [id, bytes.length, ...bytes];
+  const what = { global: [0x03, 0x7f, 0x00], table: [0x01, 0x70, 0x00, 0x00] }[kind];
+  const bytes = Buffer.from([
+    0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,
+    ...section(1, [1, 0x60, 0, 0]), // () -> ()
+    ...section(2, [1, ...text(from), ...text(name), ...what]),
+    ...section(3, [1, 0]),
+    ...section(5, [1, 0x00, 1]),
+    ...section(7, [2, ...text('memory'), 0x02, 0, ...text('_start'), 0x00, 0]),
+    ...section(10, [1, 2, 0, 0x0b]),
+  ]);
+  assert.ok(WebAssembly.validate(bytes), `the module importing the ${kind} ${from}.${name} is valid`);
+  return bytes;
+}
+// Imports that are no call of the page's WASI, though the names are found in it, or in any
+// object: a call's name as a global or a table, a call's name from another module, and what every
+// object inherits. Each is a page of its own, whose parkfee imports it.
+const NO_CALL = [
+  ['wasi_snapshot_preview1', 'fd_write', 'global'], ['wasi_snapshot_preview1', 'fd_read', 'table'],
+  ['env', 'fd_write', 'function'], ['wasi_snapshot_preview1', 'toString', 'function'],
+  ['wasi_snapshot_preview1', 'constructor', 'function'], ['wasi_snapshot_preview1', 'hasOwnProperty', 'function'],
+  ['wasi_snapshot_preview1', 'valueOf', 'function'], ['wasi_snapshot_preview1', '__proto__', 'function'],
+];
 
 // A WebAssembly command that imports nothing and whose _start traps at once, as a program does on a
 // fault the engine stops: the engine, not the page, says why.
@@ -216,6 +251,8 @@ const served = {
   '/lacking.html': Buffer.from(pageWith(Object.fromEntries(
     Object.entries(LACKING).map(([program, [from, name]]) => [program, moduleImporting(from, name)])))),
   '/trapping.html': Buffer.from(pageWith({ parkfee: moduleTrapping() })),
+  ...Object.fromEntries(NO_CALL.map(([from, name, kind], i) => [`/no-call-${i}.html`,
+    Buffer.from(pageWith({ parkfee: kind === 'function' ? moduleImporting(from, name) : moduleImportingNoCall(from, name, kind) }))])),
 };
 // Both engines are tested at once against this one server, so each request is kept, and answered
 // or not, for the engine whose user agent made it.
@@ -730,6 +767,22 @@ describe('every engine', { concurrency: true }, () => {
         assert.deepEqual(await b.axe(), [], 'axe-core, after the refusal, in Portuguese');
       });
 
+      test('an import that is no call of the page\'s WASI is refused by name, though its name is found there', async () => {
+        const seen = [];
+        for (const [i, [from, name, kind]] of NO_CALL.entries()) {
+          await b.open(`/no-call-${i}.html`);
+          const said = await b.evaluate(() => run('parkfee', '2 10').then((r) => `ran: ${JSON.stringify(r)}`, (e) => `${e.name}: ${e.message}`));
+          seen.push(`${kind} ${from}.${name}: ${said}`);
+        }
+        assert.deepEqual(seen, NO_CALL.map(([from, name, kind]) =>
+          `${kind} ${from}.${name}: Error: ${from}.${name} is not a call this page's WASI implements`));
+        // The form says so too, in the page's words.
+        await b.press('parkfee');
+        const [from, name] = NO_CALL[NO_CALL.length - 1];
+        assert.equal(await b.page.$eval('#parkfee-result p', (e) => e.innerText),
+          `The program could not run: ${from}.${name} is not a call this page's WASI implements`);
+      });
+
       test('a program that the engine stops is shown with the engine\'s words, quoted in the page\'s', async () => {
         await b.open('/trapping.html');
         const error = await b.evaluate(() => run('parkfee', '').then((r) => `ran: ${JSON.stringify(r)}`, (e) => String(e)));
@@ -854,6 +907,73 @@ describe('every engine', { concurrency: true }, () => {
           walk(seen);
           assert.ok(named.length && named.every((role) => ['image', 'img', 'StaticText'].includes(role)),
             `the newline mark is read as ${JSON.stringify(named)}`);
+        }
+      });
+
+      // What a phone and a screen reader need of each field: the keyboard a phone opens for it (digits
+      // for a whole number; the minus sign and any other text still typed, as it stays a text field)
+      // and the hint a screen reader reads with its label, in the page's language.
+      const FIELDS = [
+        ['parkfee', ['horas', 'horas'], 'numeric', ['number of hours, a whole number', 'número de horas (inteiro)']],
+        ['parkfee', ['estacionamento', 'estacionamento'], 'numeric',
+          ['parking value, a whole number', 'valor de estacionamento (inteiro)']],
+        ['tempclass', ['valorminimo', 'valorminimo'], 'numeric', ['minimum temperature, a whole number', 'temperatura mínima (inteiro)']],
+        ['tempclass', ['valormaximo', 'valormaximo'], 'numeric', ['maximum temperature, a whole number', 'temperatura máxima (inteiro)']],
+        ['tempclass', ['cidade', 'cidade'], '', ['city, one word', 'cidade (uma só palavra)']],
+        ...PROGRAMS.map((program) => [program, ['Standard input', 'Entrada padrão'], '', [
+          'Made from the fields above; you may edit it and run it with the button. Enter in a field fills it again and runs the program.',
+          'Preenchida com os valores dos campos acima; pode editá-la e executá-la com o botão. ' +
+          'Premir Enter num campo volta a preenchê-la e executa o programa.']]),
+      ];
+
+      test('each field gives a phone its keyboard and a screen reader its hint, and the switch is read in its language', async () => {
+        await b.open();
+        for (const [n, language] of ['en', 'pt'].entries()) {
+          if ((await b.lang()) !== language) await b.page.click('#language');
+          for (const [program, labels, keyboard, hints] of FIELDS) {
+            const where = `${program}'s ${labels[n]}, in ${language}`;
+            const field = await b.field(labels[n], program);
+            const seen = await b.page.$eval(field, (e) => ({
+              kind: e.type, keyboard: e.inputMode,
+              hint: (e.getAttribute('aria-describedby') ?? '').split(/\s+/).filter(Boolean)
+                .map((id) => document.getElementById(id)?.textContent ?? `no #${id}`).join(' '),
+              // The hint read is the one shown beside the field.
+              beside: e.closest('.field')?.querySelector('.hint')?.textContent,
+            }));
+            assert.deepEqual(seen, { kind: labels[0] === 'Standard input' ? 'textarea' : 'text', keyboard, hint: hints[n], beside: hints[n] },
+              where);
+            if (engine === 'chromium') {
+              const node = await b.page.accessibility.snapshot({ root: await b.page.$(field), interestingOnly: false });
+              assert.deepEqual([node?.name, node?.description], [labels[n], hints[n]], `${where}, in Chromium's accessibility tree`);
+            }
+          }
+          // The switch names the other language in that language, and says so, so that a screen
+          // reader speaks "Português" as Portuguese on the English page.
+          const other = language === 'en' ? 'pt' : 'en';
+          const change = await b.page.$eval('#language', (e, other, own) => ({
+            text: e.innerText, other: e.matches(`:lang(${other})`), own: e.matches(`:lang(${own})`),
+          }), other, language);
+          assert.deepEqual(change, { text: language === 'en' ? 'Português' : 'English', other: true, own: false },
+            `the switch on the page in ${language}`);
+        }
+      });
+
+      test('a phone lays the page out at its own width, and may zoom it', async () => {
+        const content = await b.evaluate(() => [...document.querySelectorAll('meta[name=viewport]')].map((m) => m.content));
+        assert.equal(content.length, 1, 'the page has one viewport');
+        const viewport = Object.fromEntries(content[0].split(',').map((p) => p.trim().split('=').map((w) => w.trim())));
+        assert.deepEqual(viewport, { width: 'device-width', 'initial-scale': '1' }, `the viewport ${content[0]}`);
+        // Only Chromium's protocol plays a phone, whose browser lays out a page without a viewport
+        // 980 px wide and shrinks it.
+        if (engine !== 'chromium') return;
+        try {
+          await b.page.setViewport({ width: 360, height: 740, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+          await b.open();
+          await b.fill([['horas', '1'], ['estacionamento', '2']]);
+          const laid = await b.evaluate(() => ({ inner: window.innerWidth, wide: document.documentElement.scrollWidth, zoom: visualViewport.scale }));
+          assert.deepEqual(laid, { inner: 360, wide: 360, zoom: 1 }, 'the page on a phone 360 px wide');
+        } finally {
+          await b.page.setViewport({ width: 1024, height: 900 });
         }
       });
 

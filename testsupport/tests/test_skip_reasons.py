@@ -53,6 +53,21 @@ class SkipReasons(unittest.TestCase):
         self.assertEqual(run.stdout, "skipped 2 tests, such as p.A.one: no strace here\n"
                                      "skipped machinery.wasi_run: no Node.js (node or nodejs) on PATH\n")
 
+    def test_the_reason_that_skipped_most_comes_first_and_ties_in_the_log_s_order(self):
+        gtest = "/src/a.cpp:1: Skipped\n{}"
+        # The log's reasons, one test each, in order; and the lines that must come of them.
+        cases = [
+            (["late", "early", "early"], ["skipped 2 tests, such as p.T2: early", "skipped p.T1: late"]),
+            (["c", "b", "a", "a", "b", "b"], ["skipped 3 tests, such as p.T2: b", "skipped 2 tests, such as p.T3: a",
+                                              "skipped p.T1: c"]),
+            (["z", "y", "x"], ["skipped p.T1: z", "skipped p.T2: y", "skipped p.T3: x"]),
+            (["a", "b", "b", "a"], ["skipped 2 tests, such as p.T1: a", "skipped 2 tests, such as p.T2: b"]),
+        ]
+        for said, lines in cases:
+            with self.subTest(said=said):
+                run = self.reasons(*(block(n, f"p.T{n}", gtest.format(why), True) for n, why in enumerate(said, 1)))
+                self.assertEqual(run.stdout.splitlines(), lines)
+
     def test_a_reason_in_double_quotes_or_of_several_lines_is_read_whole(self):
         # repr quotes a reason that holds a single quote in double ones, and writes its newlines as \n.
         cases = [

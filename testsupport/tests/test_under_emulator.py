@@ -101,15 +101,19 @@ class UnderEmulator(unittest.TestCase):
             open(os.path.join(where, program + suffix), "w", encoding="utf-8").close()
         return folder
 
-    def run_script(self, *args, env=None):
+    def run_script(self, *args, env=None, cwd=None, wrapper=()):
         environment = dict(os.environ, PATH=self.bin + os.pathsep + os.environ["PATH"], FAKE_RECORD=self.record,
                            NODE_EXTRA_CA_CERTS="/etc/ssl/certs/ca-certificates.crt", FAKE_LOG=self.log,
                            TMPDIR=self.temporary)
         for name in ("WINE", "WINESERVER", "TEST_INPUTS_PER_SHARD", "XDG_RUNTIME_DIR"):
             environment.pop(name, None)
         environment.update(env or {})
-        return subprocess.run(["bash", os.path.join(self.tree, "testsupport", "under-emulator"), *args],
-                              capture_output=True, text=True, env=environment, timeout=60, check=False)
+        # From another folder, the script is named as a user there would name it: relative to it.
+        script = os.path.join(self.tree, "testsupport", "under-emulator")
+        if cwd is not None:
+            script = os.path.relpath(script, cwd)
+        return subprocess.run([*wrapper, "bash", script, *args], capture_output=True, text=True, env=environment, timeout=60,
+                              check=False, cwd=cwd)
 
     def recorded(self):
         with open(self.record, encoding="utf-8") as text:
@@ -173,6 +177,58 @@ class UnderEmulator(unittest.TestCase):
                 self.assertEqual(run.returncode, 2)
                 self.assertIn("under-emulator FOLDER EMULATOR", run.stderr)
                 self.assertFalse(os.path.exists(self.record), "ctest ran")
+
+    def test_usage_errors_from_another_folder_give_the_usage(self):
+        folder = self.programs("bin")
+        for args in ((), ("bin",), ("bin", "--", "-j", "3")):
+            with self.subTest(args=args):
+                run = self.run_script(*args, cwd=self.tmp)
+                self.assertEqual(run.returncode, 2)
+                self.assertIn("under-emulator FOLDER EMULATOR", run.stderr)
+                self.assertFalse(os.path.exists(self.record), "ctest ran")
+        self.assertTrue(os.path.isdir(folder))
+
+    def test_a_relative_folder_is_read_from_the_caller_s_folder(self):
+        # The suites start the programs from their own build folders: the paths they get are whole.
+        for cwd, given, nested in ((self.tmp, "bin", False), (os.path.join(self.tmp, "bin"), ".", False),
+                                   (self.tmp, os.path.join("build", "static-arm64"), True),
+                                   (os.path.join(self.tmp, "build"), os.path.join("..", "bin"), False)):
+            with self.subTest(cwd=cwd, folder=given):
+                folder = self.programs(os.path.join(os.path.relpath(cwd, self.tmp), given), nested=nested)
+                folder = os.path.normpath(folder)
+                run = self.run_script(given, "qemu-fake", cwd=cwd)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                where = os.path.join(folder, "tempclass") if nested else folder
+                self.assertEqual(self.recorded()["runs"]["TEMPCLASS_PROGRAM"]["args"],
+                                 [os.path.join(where, "tempclass"), "a", "b c"])
+
+    def test_an_emulator_by_a_relative_path_is_the_caller_s(self):
+        native = self.programs("native")
+        wasm = self.programs("wasm", suffix=".wasm", nested=True)
+        runtime = self.runtime("nodejs")
+        # A link to the runtime, named as a machine's emulator is: its own name is the one told.
+        os.symlink(runtime, os.path.join(self.tmp, "runtimes", "qemu-linked"))
+        runner = os.path.join(self.tree, "testsupport", "wasi-run.mjs")
+        for given, folder, name, args in (
+                (os.path.join("runtimes", "nodejs"), wasm, "node", [runner, os.path.join(wasm, "parkfee", "parkfee.wasm")]),
+                (os.path.join(".", "runtimes", "qemu-linked"), native, "qemu-linked", [os.path.join(native, "parkfee")])):
+            with self.subTest(emulator=given):
+                run = self.run_script(folder, given, cwd=self.tmp)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assertEqual(self.recorded()["env"]["TEST_PROGRAM_EMULATOR"], name)
+                self.assertEqual(self.recorded()["runs"]["PARKFEE_PROGRAM"]["args"], [*args, "a", "b c"])
+        if os.path.exists(self.record):
+            os.remove(self.record)
+        self.assert_refused(self.run_script(native, os.path.join("runtimes", "qemu-none"), cwd=self.tmp),
+                            f"under-emulator: no {os.path.join(self.tmp, 'runtimes', 'qemu-none')}\n")
+
+    def test_a_relative_folder_that_is_not_the_caller_s_is_refused(self):
+        # bin is there beside the script's tree, not in the caller's folder.
+        self.programs("tree/bin")
+        elsewhere = os.path.join(self.tmp, "elsewhere")
+        os.makedirs(elsewhere)
+        self.assert_refused(self.run_script("bin", "qemu-fake", cwd=elsewhere),
+                            f"no parkfee in {os.path.join(elsewhere, 'bin')} or ")
 
     def test_missing_program_is_named(self):
         folder = self.programs("bin")
@@ -258,6 +314,14 @@ class UnderEmulator(unittest.TestCase):
         self.assertEqual(run.returncode, 0, run.stderr)
         self.assertEqual(self.recorded()["runs"]["TEMPCLASS_PROGRAM"]["emulator"], "wine64")
 
+    def test_wine_by_a_path_is_refused_naming_the_way_to_run_it(self):
+        folder = self.programs("windows", suffix=".exe")
+        wine = self.wine()
+        os.rename(wine, os.path.join(os.path.dirname(wine), "wine"))
+        given = os.path.join(os.path.dirname(wine), "wine")
+        self.assert_refused(self.run_script(folder, given), f"under-emulator: name wine as wine; WINE={given} runs that one\n")
+        self.assertEqual(self.logged(), [])
+
     def test_missing_wine_is_named_in_one_line(self):
         folder = self.programs("windows", suffix=".exe")
         unloaded = self.wine("unloaded")
@@ -276,11 +340,20 @@ class UnderEmulator(unittest.TestCase):
         self.assert_refused(self.run_script(self.programs("windows", suffix=".exe"), "wine", env={"WINESERVER": none}),
                             f"no wineserver at {none}: name it in WINESERVER")
 
-    @unittest.skipIf(os.access("/usr/lib/wine/wine64", os.X_OK), "Debian's wine64 is installed, so a wine is found")
     def test_no_wine_at_all_is_named(self):
         path = os.pathsep.join(d for d in os.environ["PATH"].split(os.pathsep)
                                if not any(os.access(os.path.join(d, w), os.X_OK) for w in ("wine", "wine64")))
-        run = self.run_script(self.programs("windows", suffix=".exe"), "wine", env={"PATH": self.bin + os.pathsep + path})
+        # Where Debian's wine64 is installed, the script is run where its folder is empty: in a
+        # mount namespace of its own, as only root may make one.
+        wrapper = []
+        if os.access("/usr/lib/wine/wine64", os.X_OK):
+            wrapper = ["unshare", "--mount", "sh", "-c", 'mount -t tmpfs none /usr/lib/wine && exec "$@"', "sh"]
+            try:
+                subprocess.run([*wrapper, "true"], check=True, capture_output=True, timeout=60)
+            except (OSError, subprocess.CalledProcessError):
+                self.skipTest("Debian's wine64 is installed, so a wine is found, and only root may hide it")
+        run = self.run_script(self.programs("windows", suffix=".exe"), "wine", env={"PATH": self.bin + os.pathsep + path},
+                              wrapper=wrapper)
         self.assert_refused(run, "no wine: install wine64 (Debian), or name it in WINE")
 
     def test_node_runs_the_wasm_programs_through_the_wasi_runner(self):
@@ -296,6 +369,58 @@ class UnderEmulator(unittest.TestCase):
         runner = os.path.join(self.tree, "testsupport", "wasi-run.mjs")
         self.assertEqual(self.recorded()["runs"]["PARKFEE_PROGRAM"]["args"],
                          [runner, os.path.join(folder, "parkfee", "parkfee.wasm"), "a", "b c"])
+
+    def runtime(self, name):
+        """A fake emulator named `name` in a folder of its own, off PATH; gives its path."""
+        folder = os.path.join(self.tmp, "runtimes")
+        os.makedirs(folder, exist_ok=True)
+        write_script(os.path.join(folder, name), FAKE_EMULATOR)
+        return os.path.join(folder, name)
+
+    def test_each_emulator_by_its_name_or_its_path_is_known_by_its_name(self):
+        native = self.programs("native")
+        wasm = self.programs("wasm", suffix=".wasm", nested=True)
+        runner = os.path.join(self.tree, "testsupport", "wasi-run.mjs")
+        for name in ("nodejs", "node", "wasmtime"):
+            write_script(os.path.join(self.bin, name), FAKE_EMULATOR)
+        parkfee, parkfee_wasm = os.path.join(native, "parkfee"), os.path.join(wasm, "parkfee", "parkfee.wasm")
+        # The emulator as given, with an option; the suites' TEST_PROGRAM_EMULATOR and
+        # TEST_PROGRAM_SYSTEM; and the arguments it gets before the suites' own.
+        rows = [
+            ("qemu-fake", "qemu-fake", None, ["-x", parkfee]),
+            (os.path.join(self.bin, "qemu-fake"), "qemu-fake", None, ["-x", parkfee]),
+            ("wasmtime", "wasmtime", "wasi", ["-x", parkfee_wasm]),
+            (self.runtime("wasmtime"), "wasmtime", "wasi", ["-x", parkfee_wasm]),
+            ("node", "node", "wasi", ["-x", runner, parkfee_wasm]),
+            (self.runtime("nodejs"), "node", "wasi", ["-x", runner, parkfee_wasm]),
+            (self.runtime("node"), "node", "wasi", ["-x", runner, parkfee_wasm]),
+        ]
+        for emulator, name, system, first in rows:
+            with self.subTest(emulator=emulator):
+                run = self.run_script(native if system is None else wasm, emulator, "-x")
+                self.assertEqual(run.returncode, 0, run.stderr)
+                env = self.recorded()["env"]
+                self.assertEqual((env["TEST_PROGRAM_EMULATOR"], env["TEST_PROGRAM_SYSTEM"]), (name, system))
+                self.assertEqual(self.recorded()["runs"]["PARKFEE_PROGRAM"],
+                                 {"emulator": os.path.basename(emulator), "args": [*first, "a", "b c"]})
+                server = f"{emulator}\n-x\n{os.path.join(self.tree, 'testsupport', 'wasi-serve.mjs')}"
+                self.assertEqual(env["TEST_PROGRAM_SERVER"], server if name == "node" else None)
+
+    def test_a_wasi_runtime_not_known_is_given_the_programs_as_qemu_is(self):
+        write_script(os.path.join(self.bin, "wasmer"), FAKE_EMULATOR)
+        # Where only the .wasm programs are, it is refused, naming what it looked for.
+        wasm = self.programs("wasm", suffix=".wasm", nested=True)
+        self.assert_refused(self.run_script(wasm, "wasmer"), f"no parkfee in {wasm} or {wasm}/parkfee")
+        # Where both are, it is given the machine's own, as to a machine's emulator.
+        both = self.programs("both")
+        self.programs("both", suffix=".wasm")
+        run = self.run_script(both, "wasmer")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(self.recorded()["runs"]["TEMPCLASS_PROGRAM"],
+                         {"emulator": "wasmer", "args": [os.path.join(both, "tempclass"), "a", "b c"]})
+        env = self.recorded()["env"]
+        self.assertEqual((env["TEST_PROGRAM_EMULATOR"], env["TEST_PROGRAM_SYSTEM"], env["TEST_PROGRAM_SERVER"]),
+                         ("wasmer", None, None))
 
 
 if __name__ == "__main__":
