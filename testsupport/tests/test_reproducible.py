@@ -84,6 +84,12 @@ PASSED = ["reproducible: 4 files of build/dist byte for byte the same in both re
           "the source archive builds and passes every test outside any checkout"]
 
 
+# The signature is checked by the verifiers themselves, as CI checks the release's.
+MISSING = [f"{command} ({package})" for command, package in (("gpg", "gnupg"), ("gpgv", "gpgv"), ("sqv", "sqv"))
+           if not shutil.which(command)]
+
+
+@unittest.skipIf(MISSING, f"not installed: {', '.join(MISSING)}")
 class Reproducible(unittest.TestCase):
     def project(self, changes=None, tools=None):
         """A committed tree of TREE with CHANGES (path: text) made to it, and a folder of stand-ins,
