@@ -14,8 +14,10 @@ import glob
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tarfile
+import tempfile
 import unittest
 import zipfile
 
@@ -114,6 +116,65 @@ class ReleaseArchive(Tree):
                 for text in (name for name in own if name.endswith(".txt")):
                     self.assertIn(b"\r\n", held[text])
                     self.assertIn(os.path.basename(text).split(".")[0].upper().encode(), held[text])
+
+
+@unittest.skipUnless(shutil.which("zip"), "not installed: zip (zip)")
+class Archive(unittest.TestCase):
+    """packaging/archive alone: the archive's bytes depend on its files' contents alone, whatever
+    the modes, times and order the files were made with; every member, folders too, takes the
+    release's time, and the zip's names go in sorted."""
+
+    EPOCH = 1700000000
+
+    def stage(self, folder, umask, when, order):
+        for name in order:
+            path = os.path.join(folder, "x-1.0", name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w", encoding="utf-8") as out:
+                out.write(name + "\n")
+            os.chmod(path, 0o777 & ~umask if name.endswith(".sh") else 0o666 & ~umask)
+        for top, folders, files in os.walk(os.path.join(folder, "x-1.0")):
+            for name in folders + files:
+                os.utime(os.path.join(top, name), (when, when))
+        return os.path.join(folder, "x-1.0")
+
+    def pack(self, kind, umask, when, order):
+        tmp = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, tmp)
+        staged = self.stage(tmp, umask, when, order)
+        out = os.path.join(tmp, f"x-1.0.{kind}")
+        # The packer's umask is the user's, as the staged files' modes are.
+        done = subprocess.run(["bash", os.path.join(SOURCE, "packaging", "archive"), out, staged],
+                              capture_output=True, text=True, check=False, preexec_fn=lambda: os.umask(umask),
+                              env=dict(os.environ, SOURCE_DATE_EPOCH=str(self.EPOCH)))
+        self.assertEqual((done.returncode, done.stderr), (0, ""))
+        with open(out, "rb") as archive:
+            return out, archive.read()
+
+    def test_the_bytes_depend_on_the_contents_alone(self):
+        names = ["b/two.txt", "a/one.txt", "run.sh", "c.txt"]
+        for kind in ("tar.gz", "zip"):
+            with self.subTest(kind):
+                _, first = self.pack(kind, 0o022, 1600000000, names)
+                _, second = self.pack(kind, 0o002, 1650000000, list(reversed(names)))
+                self.assertEqual(first, second)
+
+    def test_members_are_the_releases_time_and_755_or_644(self):
+        path, _ = self.pack("tar.gz", 0o000, 1600000000, ["b/two.txt", "run.sh"])
+        with tarfile.open(path) as archive:
+            for member in archive.getmembers():
+                with self.subTest(member.name):
+                    self.assertEqual(member.mtime, self.EPOCH)
+                    self.assertEqual(member.mode & 0o777, 0o755 if member.isdir() or member.name.endswith(".sh") else 0o644)
+        path, _ = self.pack("zip", 0o000, 1600000000, ["c/z.txt", "b/two.txt", "a.txt", "run.sh"])
+        with zipfile.ZipFile(path) as archive:
+            infos = archive.infolist()
+            self.assertEqual([info.filename for info in infos], sorted(info.filename for info in infos))
+            for info in infos:
+                with self.subTest(info.filename):
+                    self.assertEqual(info.date_time[:5], (2023, 11, 14, 22, 13))
+                    mode = info.external_attr >> 16 & 0o777
+                    self.assertEqual(mode, 0o755 if info.is_dir() or info.filename.endswith(".sh") else 0o644)
 
 
 if __name__ == "__main__":
