@@ -86,10 +86,13 @@ class Project(Tree):
                 self.assertEqual(self.project(make(), "time", **extra), (0, want + "\n", ""))
 
     def test_a_time_that_is_no_number_is_refused_in_one_line(self):
-        status, out, err = self.project(self.tree("plain"), "time", SOURCE_DATE_EPOCH="yesterday")
-        self.assertEqual((status, out), (1, ""))
-        self.assertRegex(err, r"^\S*packaging/project: the release's time is yesterday, not a number of seconds "
-                              r"\(SOURCE_DATE_EPOCH\)\n$")
+        root = self.tree("plain")
+        for given in ("yesterday", "1700000000x", "x1700000000", "17 00"):
+            with self.subTest(given):
+                status, out, err = self.project(root, "time", SOURCE_DATE_EPOCH=given)
+                self.assertEqual((status, out), (1, ""))
+                self.assertRegex(err, rf"^\S*packaging/project: the release's time is {given}, not a number of "
+                                      r"seconds \(SOURCE_DATE_EPOCH\)\n$")
 
     def test_the_facts_are_read_from_cmakelists(self):
         root = self.tree("plain")
@@ -97,10 +100,14 @@ class Project(Tree):
                            ("contact", "X developers <x@example.org>")]:
             with self.subTest(what):
                 self.assertEqual(self.project(root, what), (0, want + "\n", ""))
-        self.write("plain/CMakeLists.txt", CMAKELISTS.replace("        VERSION 2.3.4\n", ""))
-        status, out, err = self.project(root, "version")
-        self.assertEqual((status, out), (1, ""))
-        self.assertIn("CMakeLists.txt gives no single project(VERSION)", err)
+        for name, changed in (("none", CMAKELISTS.replace("        VERSION 2.3.4\n", "")),
+                              ("two", CMAKELISTS.replace("        VERSION 2.3.4\n",
+                                                         "        VERSION 2.3.4\n        VERSION 2.3.5\n"))):
+            with self.subTest(versions=name):
+                self.write("plain/CMakeLists.txt", changed)
+                status, out, err = self.project(root, "version")
+                self.assertEqual((status, out), (1, ""))
+                self.assertIn("CMakeLists.txt gives no single project(VERSION)", err)
 
     def test_a_tree_without_its_cmakelists_is_refused_in_one_line_naming_it(self):
         root = self.tree("plain")
