@@ -56,6 +56,8 @@ class CheckVersion(Tree):
             ("packaging/deb/copyright", "Upstream-Contact: parkfee", "Upstream-Contact: another",
              "packaging/deb/copyright: Upstream-Contact is another"),
             ("CHANGELOG.md", f"## {v} (", "## 9.9.9 (", "CHANGELOG.md: the newest released section is \"9.9.9"),
+            # The date is the .deb's changelog's, not any.
+            ("CHANGELOG.md", f"## {v} (20", f"## {v} (19", f"CHANGELOG.md: the newest released section is \"{v} (19"),
             ("parkfee/parkfee.1", f'"parkfee {v}"', '"parkfee 9.9.9"', "parkfee/parkfee.1: .TH names \"parkfee 9.9.9\""),
             ("tempclass/po/pt.po", f"Project-Id-Version: tempclass {v}", "Project-Id-Version: tempclass 9.9.9",
              "tempclass/po/pt.po: Project-Id-Version is not"),
