@@ -160,6 +160,7 @@ class CheckDocs(unittest.TestCase):
             ```
 
             By hand, `qemu-aarch64 -cpu cortex-a53 ./bin/demo`, not `qemu-i386 -cpu pentium`.
+            Nor `qemu-aarch64 -cpu cortex-a5`, which only begins the table's.
             """)})
         self.assertEqual(run.returncode, 1)
         self.assertEqual(run.stdout.splitlines()[:-1], [
@@ -167,7 +168,8 @@ class CheckDocs(unittest.TestCase):
             "says 'qemu-aarch64 -cpu cortex-a53'",
             "CONTRIBUTING.md:5: qemu-aarch64 -cpu cortex-a72: no artefact of packaging/artefacts runs under it",
             "CONTRIBUTING.md:6: build/static-armhf runs under 'qemu-arm', packaging/artefacts says 'no such preset'",
-            "CONTRIBUTING.md:10: qemu-i386 -cpu pentium: no artefact of packaging/artefacts runs under it"])
+            "CONTRIBUTING.md:10: qemu-i386 -cpu pentium: no artefact of packaging/artefacts runs under it",
+            "CONTRIBUTING.md:11: qemu-aarch64 -cpu cortex-a5: no artefact of packaging/artefacts runs under it"])
 
     def test_a_table_below_the_table_of_files_is_not_read_as_one(self):
         run = self.check({"INSTALL.md": TABLE + "\n| option | what it does |\n|---|---|\n| `--help` | its usage |\n"})
