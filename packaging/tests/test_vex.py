@@ -444,6 +444,27 @@ class Refusals(Fixture):
         _, _, name = self.written()
         path = os.path.join(self.dist, name)
         self.assertEqual(self.vex("check", self.dist, path)[0], 0)
+        # A document whose SHA-512 alone is another file's is refused as well.
+        with open(path, encoding="utf-8") as text:
+            document = json.load(text)
+
+        def wrong_sha512(node):
+            if isinstance(node, dict):
+                if node.get("filename") == "x_amd64.deb":
+                    for value in node["file_hashes"]:
+                        if value["algorithm"] == "sha512":
+                            value["value"] = "0" * 128
+                for child in node.values():
+                    wrong_sha512(child)
+            elif isinstance(node, list):
+                for child in node:
+                    wrong_sha512(child)
+        wrong_sha512(document)
+        with open(path, "w", encoding="utf-8") as out:
+            json.dump(document, out)
+        status, _, err = self.vex("check", self.dist, path)
+        self.assertEqual(status, 1)
+        self.assertIn("gives other hashes for x_amd64.deb than those of the file", err)
         with open(os.path.join(self.dist, "x_amd64.deb"), "a", encoding="utf-8") as artefact:
             artefact.write("changed")
         status, _, err = self.vex("check", self.dist, path)
@@ -500,6 +521,9 @@ class Refusals(Fixture):
             (lambda: self.bom("x_amd64.deb", lambda bom: bom["metadata"]["component"].pop("hashes")),
              "{deb}.cdx.json gives no time or hashes of x_amd64.deb (KeyError('hashes'))"),
             (lambda: self.write("dist/x_amd64.deb", "changed"), "{deb}.cdx.json gives other hashes than those of x_amd64.deb"),
+            # Each hash is held to the file's, not the first alone.
+            (lambda: self.bom("x_amd64.deb", lambda bom: bom["metadata"]["component"]["hashes"][1].update(
+                content="0" * 128)), "{deb}.cdx.json gives other hashes than those of x_amd64.deb"),
             (lambda: os.remove(self.arguments[-1]),
              "{record} is no record of a link: link again with RELEASE_NOTICES=ON ("),
             (lambda: self.bom("x_amd64.deb", later),
