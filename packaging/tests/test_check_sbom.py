@@ -84,6 +84,9 @@ CASES = [
     ("no purl at all", edited(lambda b: component(b).update(purl="deb/debian/libc6-dev@2.36")), "does not parse"),
     ("a licence that is no SPDX expression", edited(lambda b: component(b).update(
         licenses=[{"expression": "LGPL-2.1-or-later WITH no-such-exception"}])), "is no SPDX expression"),
+    ("a second licence that is no SPDX expression", edited(lambda b: component(b).update(
+        licenses=[{"license": {"id": "MIT"}}, {"expression": "MIT OR no-such-licence"}])),
+     "licence MIT OR no-such-licence of"),
     ("a component nested below another, its purl not canonical", edited(lambda b: nested(b).update(
         purl="pkg:deb/debian/musl-dev@1.2.3-1?distro=debian-12&arch=amd64")),
      "purl pkg:deb/debian/musl-dev@1.2.3-1?distro=debian-12&arch=amd64 is not canonical"),
