@@ -53,6 +53,12 @@ class SkipReasons(unittest.TestCase):
         self.assertEqual(run.stdout, "skipped 2 tests, such as p.A.one: no strace here\n"
                                      "skipped machinery.wasi_run: no Node.js (node or nodejs) on PATH\n")
 
+    def test_each_of_one_tests_reasons_is_given(self):
+        output = ("test_a (__main__.T.test_a) ... skipped 'no zip (zip)'\n"
+                  "test_b (__main__.T.test_b) ... skipped 'no jq (jq)'\nOK (skipped=2)")
+        run = self.reasons(block(1, "machinery.t", output, True))
+        self.assertEqual(run.stdout, "skipped machinery.t: no zip (zip)\nskipped machinery.t: no jq (jq)\n")
+
     def test_the_reason_that_skipped_most_comes_first_and_ties_in_the_log_s_order(self):
         gtest = "/src/a.cpp:1: Skipped\n{}"
         # The log's reasons, one test each, in order; and the lines that must come of them.
