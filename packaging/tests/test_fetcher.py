@@ -277,6 +277,11 @@ class Fetcher(Tree):
         status, out, err, folder = self.fetch(package="dpkg", arch=arch)
         self.assertEqual((status, out, err), (0, "", ""))
         self.assertFalse(os.path.exists(folder))
+        # The package the machine has for its own architecture is not the one asked for another.
+        other = "s390x" if arch != "s390x" else "riscv64"
+        status, out, err, folder = self.fetch(package="dpkg", arch=other)
+        self.assertEqual((status, out), (1, ""))
+        self.assertIn("apt could not fetch and check testsuite's package lists", err)
 
     def test_usage(self):
         status, out, err = run("bash", FETCHER, SUITE, "fake")
