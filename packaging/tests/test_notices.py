@@ -1300,12 +1300,15 @@ class Sbom(Fixture):
         next(c for c in wrong_program["components"] if c["bom-ref"] == "second")["hashes"][1]["content"] = "0" * 128
         wrong_artefact = json.loads(good)
         wrong_artefact["metadata"]["component"]["hashes"][0]["content"] = "0" * 64
+        wrong_sha512 = json.loads(good)
+        wrong_sha512["metadata"]["component"]["hashes"][1]["content"] = "0" * 128
         one_program = dict(bom, components=[c for c in bom["components"] if c["bom-ref"] != "second"])
         # A third program, as the bill names the second but under another name and hashes.
         second = next(c for c in bom["components"] if c["bom-ref"] == "second")
         three_programs = dict(bom, components=bom["components"] + [dict(second, **{"bom-ref": "third", "name": "third"})])
         cases = [
             ("the artefact's hash edited", wrong_artefact, "gives other hashes than those of"),
+            ("the artefact's SHA-512 alone edited", wrong_sha512, "gives other hashes than those of"),
             ("a program's hash edited", wrong_program, "gives other hashes for second"),
             ("a program left out", one_program, "names the programs first, "),
             ("a program the artefact does not hold", three_programs,
