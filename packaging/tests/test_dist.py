@@ -448,6 +448,11 @@ class Dist(Checkout):
         self.assertEqual(status, 1)
         self.assertIn("a rehearsal: signed, but neither its tag, its CHANGELOG.md nor its addresses are checked", out)
         self.assertTrue(err.startswith(CANNOT_SIGN), err)
+        # Only yes says so: any other word is a release to publish, held to all it must be.
+        status, out, err = self.dist(dict(self.env, RELEASE_SIGNING_KEY=UNKNOWN_KEY, RELEASE_REHEARSAL="no"))
+        self.assertEqual(status, 1)
+        self.assertNotIn("a rehearsal", out)
+        self.assertIn("has no tag: a signed release is of a commit tagged", err)
 
     def test_a_failing_build_stops_the_others_with_their_children_and_is_shown(self):
         # Nothing is fetched: riscv64's musl is taken to be there already.
