@@ -85,6 +85,40 @@ class Tree(unittest.TestCase):
         return os.path.join(src, "packaging", "notices")
 
 
+def clean_env(**extra):
+    """This environment without what would point git, gpg or the fetchers elsewhere, and EXTRA."""
+    env = {k: v for k, v in os.environ.items() if not k.startswith(("GIT_", "GNUPG", "DEBIAN_"))}
+    env.update(extra)
+    return env
+
+
+class Signer(Tree):
+    """A Tree with a GnuPG home of its own, self.gnupg, and a key "signer" in the keyring
+    self.keyring, as a Debian archive signs its indexes."""
+
+    def setUp(self):
+        super().setUp()
+        self.gnupg = os.path.join(self.tmp, "gnupg")
+        os.mkdir(self.gnupg, 0o700)
+        self.addCleanup(subprocess.run, ["gpgconf", "--kill", "all"], env=clean_env(GNUPGHOME=self.gnupg),
+                        check=False, capture_output=True)
+        self.keyring = self.key("signer")
+
+    def gpg(self, *args):
+        done = subprocess.run(["gpg", "--batch", "--quiet", *args], env=clean_env(GNUPGHOME=self.gnupg),
+                              capture_output=True, check=False)
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        return done.stdout
+
+    def key(self, name):
+        """A new key that signs; returns the path of a keyring that holds it alone."""
+        self.gpg("--passphrase", "", "--quick-gen-key", f"{name} <{name}@example.invalid>", "ed25519", "sign", "1d")
+        keyring = os.path.join(self.tmp, f"{name}.gpg")
+        with open(keyring, "wb") as out:
+            out.write(self.gpg("--export", name))
+        return keyring
+
+
 def run(*command, env=None, cwd=None, input=None):
     """Runs COMMAND, with INPUT on its standard input if given; returns (status, stdout, stderr)."""
     done = subprocess.run(command, capture_output=True, text=True, env=env, cwd=cwd, input=input, check=False)

@@ -16,45 +16,20 @@ import shutil
 import subprocess
 import unittest
 
-from machinery import SOURCE, Tree, run
+from machinery import SOURCE, Signer, clean_env, run
 
 FETCHER = os.path.join(SOURCE, "cmake", "unpack-debian-package")
 SUITE = "testsuite"
 ARCH = "riscv64"
 
 
-def clean_env(**extra):
-    env = {k: v for k, v in os.environ.items() if not k.startswith(("GIT_", "GNUPG"))}
-    env.update(extra)
-    return env
-
-
 @unittest.skipUnless(shutil.which("gpg") and shutil.which("apt-get") and shutil.which("dpkg-deb"),
                      "no gpg, apt-get or dpkg-deb")
-class Fetcher(Tree):
+class Fetcher(Signer):
     def setUp(self):
         super().setUp()
-        self.gnupg = os.path.join(self.tmp, "gnupg")
-        os.mkdir(self.gnupg, 0o700)
-        self.addCleanup(subprocess.run, ["gpgconf", "--kill", "all"], env=clean_env(GNUPGHOME=self.gnupg),
-                        check=False, capture_output=True)
         self.mirror = os.path.join(self.tmp, "mirror")
-        self.keyring = self.key("signer")
         self.publish({"1.0-1": b"the first\n"})
-
-    def gpg(self, *args):
-        done = subprocess.run(["gpg", "--batch", "--quiet", *args], env=clean_env(GNUPGHOME=self.gnupg),
-                              capture_output=True, check=False)
-        self.assertEqual(done.returncode, 0, done.stderr.decode())
-        return done.stdout
-
-    def key(self, name):
-        """A new key that signs; returns the path of a keyring that holds it alone."""
-        self.gpg("--passphrase", "", "--quick-gen-key", f"{name} <{name}@example.invalid>", "ed25519", "sign", "1d")
-        keyring = os.path.join(self.tmp, f"{name}.gpg")
-        with open(keyring, "wb") as out:
-            out.write(self.gpg("--export", name))
-        return keyring
 
     def publish(self, versions, signer="signer"):
         """The mirror, serving the package "fake" for ARCH at each of VERSIONS ({version: content})."""

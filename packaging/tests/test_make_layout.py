@@ -13,11 +13,10 @@ import hashlib
 import io
 import os
 import shutil
-import subprocess
 import tarfile
 import unittest
 
-from machinery import SOURCE, Tree, run
+from machinery import SOURCE, Signer, clean_env, run
 
 SCRIPT = os.path.join(SOURCE, "packaging", "make-layout")
 SUITE = "testsuite"
@@ -41,38 +40,14 @@ MINGW_LAYOUT = ["mingw-w64-crt/lib-common/kernel32.def.in", "mingw-w64-crt/lib-c
                 "mingw-w64-crt/lib64/msvcrt.def"]
 
 
-def clean_env(**extra):
-    env = {k: v for k, v in os.environ.items() if not k.startswith(("GIT_", "GNUPG", "DEBIAN_"))}
-    env.update(extra)
-    return env
-
-
 @unittest.skipUnless(shutil.which("gpg") and shutil.which("apt-get"), "no gpg or apt-get")
-class MakeLayout(Tree):
+class MakeLayout(Signer):
     def setUp(self):
         super().setUp()
-        self.gnupg = os.path.join(self.tmp, "gnupg")
-        os.mkdir(self.gnupg, 0o700)
-        self.addCleanup(subprocess.run, ["gpgconf", "--kill", "all"], env=clean_env(GNUPGHOME=self.gnupg),
-                        check=False, capture_output=True)
-        self.keyring = self.key("signer")
         # A copy of the script, so that it writes into a layouts folder of the test's own.
         self.script = os.path.join(self.tmp, "src", "packaging", "make-layout")
         os.makedirs(os.path.join(self.tmp, "src", "packaging", "layouts"))
         shutil.copy(SCRIPT, self.script)
-
-    def gpg(self, *args):
-        done = subprocess.run(["gpg", "--batch", "--quiet", *args], env=clean_env(GNUPGHOME=self.gnupg),
-                              capture_output=True, check=False)
-        self.assertEqual(done.returncode, 0, done.stderr.decode())
-        return done.stdout
-
-    def key(self, name):
-        self.gpg("--passphrase", "", "--quick-gen-key", f"{name} <{name}@example.invalid>", "ed25519", "sign", "1d")
-        keyring = os.path.join(self.tmp, f"{name}.gpg")
-        with open(keyring, "wb") as out:
-            out.write(self.gpg("--export", name))
-        return keyring
 
     def publish(self, name, version, files, top, tarball=True, release="13.8"):
         """The mirror, serving the source package NAME at VERSION, whose upstream tarball holds
